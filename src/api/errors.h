@@ -1,0 +1,56 @@
+// Failures of the service connection. ZorvApiException is what every command
+// sees when a portal call fails; the transport failures below are its causes.
+#pragma once
+
+#include <exception>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace zorv {
+
+// The request got no answer: connection refused, DNS, TLS, dropped connection.
+class HttpRequestError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// The request got no answer within the client's time-out.
+class RequestTimeout : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class ZorvApiException : public std::runtime_error {
+ public:
+  explicit ZorvApiException(const std::string& message, std::optional<int> status = std::nullopt,
+                            bool requires_login = false, std::exception_ptr inner = nullptr)
+      : std::runtime_error(message), status_(status), requires_login_(requires_login), inner_(std::move(inner)) {}
+
+  std::optional<int> StatusCode() const { return status_; }
+  bool RequiresLogin() const { return requires_login_; }
+  const std::exception_ptr& Inner() const { return inner_; }
+
+  // The inner failure is a failed request or a time-out: the portal did not answer.
+  bool InnerIsNoAnswer() const;
+
+ private:
+  std::optional<int> status_;
+  bool requires_login_;
+  std::exception_ptr inner_;
+};
+
+inline bool ZorvApiException::InnerIsNoAnswer() const {
+  if (!inner_) return false;
+  try {
+    std::rethrow_exception(inner_);
+  } catch (const HttpRequestError&) {
+    return true;
+  } catch (const RequestTimeout&) {
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace zorv

@@ -1,0 +1,163 @@
+#include "cli/console.h"
+
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <iostream>
+
+#include "util/cancellation.h"
+#include "util/utf8.h"
+
+namespace zorv {
+
+namespace ConsoleColors {
+
+bool IsSupported(bool error_stream, const EnvReader& env, bool stream_is_tty) {
+  (void)error_stream;
+  auto set = [&](std::string_view name) {
+    auto v = env(name);
+    return v && !v->empty();
+  };
+  if (set("NO_COLOR")) return false;
+  if (set("FORCE_COLOR")) return true;
+  if (!stream_is_tty) return false;
+  if (auto term = env("TERM"); term && *term == "dumb") return false;
+  return true;
+}
+
+bool IsSupported(bool error_stream) {
+  EnvReader env = [](std::string_view name) -> std::optional<std::string> {
+    const char* v = std::getenv(std::string(name).c_str());
+    if (!v) return std::nullopt;
+    return std::string(v);
+  };
+  return IsSupported(error_stream, env, Terminal::IsTty(error_stream ? STDERR_FILENO : STDOUT_FILENO));
+}
+
+}  // namespace ConsoleColors
+
+namespace Terminal {
+
+bool IsTty(int fd) { return isatty(fd) == 1; }
+
+int Width(int fd) {
+  winsize ws{};
+  if (ioctl(fd, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0) return ws.ws_col;
+  return 0;
+}
+
+}  // namespace Terminal
+
+bool ConsoleInput::IsInputRedirected() const { return !Terminal::IsTty(STDIN_FILENO); }
+
+std::string ConsoleInput::ReadAllStandardInput() {
+  std::string data;
+  char buf[65536];
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      break;
+    }
+    if (n == 0) break;
+    data.append(buf, static_cast<size_t>(n));
+  }
+  while (!data.empty() && (data.back() == '\n' || data.back() == '\r')) data.pop_back();
+  return data;
+}
+
+std::optional<std::string> ConsoleInput::ReadLine(std::string_view prompt) {
+  std::cerr << prompt << std::flush;
+  std::string line;
+  char c;
+  bool any = false;
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) {
+      ProcessCancellation().Token().ThrowIfCancelled();
+      continue;
+    }
+    if (n <= 0) break;
+    any = true;
+    if (c == '\n') break;
+    line += c;
+  }
+  if (!any) return std::nullopt;
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+std::string ConsoleInput::CollectSecret(const std::function<int()>& next) {
+  std::string secret;
+  // Bytes of a multi-byte character are collected before they are judged.
+  std::string pending;
+  for (;;) {
+    int b = next();
+    if (b < 0 || b == '\r' || b == '\n') break;
+    if (b == 3) throw OperationCancelled();
+    if (b == 0x1B) {
+      // Arrow and function keys arrive as escape sequences; none of them is text.
+      int introducer = next();
+      if (introducer == '[' || introducer == 'O') {
+        for (int f = next(); f >= 0 && !(f >= 0x40 && f <= 0x7E); f = next()) {
+        }
+      }
+      continue;
+    }
+    if (b == 0x7F || b == 0x08) {
+      pending.clear();
+      utf8::PopBack(secret);
+      continue;
+    }
+    pending += static_cast<char>(b);
+    size_t i = 0;
+    unsigned char lead = static_cast<unsigned char>(pending[0]);
+    size_t need = lead < 0x80 ? 1 : (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : (lead & 0xF8) == 0xF0 ? 4 : 1;
+    if (pending.size() < need) continue;
+    char32_t cp = utf8::Decode(pending, i);
+    pending.clear();
+    if (cp < 0x20 || (cp >= 0x7F && cp <= 0x9F)) continue;
+    utf8::Append(secret, cp);
+  }
+  return secret;
+}
+
+std::string ConsoleInput::ReadSecret(std::string_view prompt) {
+  std::cerr << prompt << std::flush;
+  termios old{};
+  bool tty = tcgetattr(STDIN_FILENO, &old) == 0;
+  if (tty) {
+    termios raw = old;
+    // No echo, byte by byte, and Ctrl+C arrives as a byte so the terminal is always restored.
+    raw.c_lflag &= ~(ECHO | ICANON | ISIG);
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw);
+  }
+  struct Restore {
+    bool tty;
+    termios old;
+    ~Restore() {
+      if (tty) tcsetattr(STDIN_FILENO, TCSAFLUSH, &old);
+      std::cerr << '\n' << std::flush;
+    }
+  } restore{tty, old};
+  return CollectSecret([] {
+    unsigned char c;
+    for (;;) {
+      ssize_t n = read(STDIN_FILENO, &c, 1);
+      if (n == 1) return static_cast<int>(c);
+      if (n < 0 && errno == EINTR) {
+        if (ProcessCancellation().IsCancelled()) return 3;
+        continue;
+      }
+      return -1;
+    }
+  });
+}
+
+}  // namespace zorv

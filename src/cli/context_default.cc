@@ -1,0 +1,50 @@
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <memory>
+#include <system_error>
+
+#include "cli/console.h"
+#include "cli/runner.h"
+#include "core/settings/cli_paths.h"
+
+namespace zorv {
+namespace {
+
+std::optional<std::string> ProcessEnv(std::string_view name) {
+  const char* v = std::getenv(std::string(name).c_str());
+  if (!v) return std::nullopt;
+  return std::string(v);
+}
+
+std::string CurrentFolder() {
+  // $PWD keeps the folder as the user reached it (symbolic links not resolved).
+  const char* pwd = std::getenv("PWD");
+  char buf[4096];
+  const char* real = getcwd(buf, sizeof buf);
+  struct stat a {}, b {};
+  if (pwd && *pwd == '/' && real && stat(pwd, &a) == 0 && stat(".", &b) == 0 && a.st_dev == b.st_dev &&
+      a.st_ino == b.st_ino)
+    return pwd;
+  return real ? real : ".";
+}
+
+}  // namespace
+
+CliContext CreateDefaultContext() {
+  CliContext context;
+  context.GetEnvironmentVariable = &ProcessEnv;
+  context.CurrentDirectory = CurrentFolder();
+  context.HomeDirectory = CliPaths::HomeDirectory(context.GetEnvironmentVariable);
+  context.ConfigDirectory =
+      CliPaths::ConfigDirectory(context.GetEnvironmentVariable, context.CurrentDirectory, context.HomeDirectory);
+  context.Input = std::make_shared<ConsoleInput>();
+  context.OutputColors = ConsoleColors::IsSupported(false);
+  context.ErrorColors = ConsoleColors::IsSupported(true);
+  context.OutputRedirected = !Terminal::IsTty(STDOUT_FILENO);
+  context.WindowWidth = Terminal::Width(context.OutputRedirected ? STDERR_FILENO : STDOUT_FILENO);
+  return context;
+}
+
+}  // namespace zorv

@@ -1,0 +1,141 @@
+#include "cli/runner.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "cli/command_support.h"
+#include "cli/commands.h"
+#include "cli/help.h"
+#include "cli/version.h"
+#include "util/utf8.h"
+
+namespace zorv {
+
+namespace RootCommandFactory {
+
+std::unique_ptr<Command> Create(const CliContext& context) {
+  auto root = std::make_unique<Command>(
+      "zorv", "Orvane Calveen CLI - work with the ZORV from the terminal, scripts and AI agents.");
+  root->AddGlobalFlag("--json", kJsonDescription);
+  root->set_version_flag("--version", CliVersion::Value(), "Show version information");
+  AddCommandGroups(*root, context);
+  // Until the overview exists, the root alone shows its help.
+  HelpSupport::ShowHelpWithoutSubcommand(*root, context);
+  return root;
+}
+
+}  // namespace RootCommandFactory
+
+namespace CliRunner {
+namespace {
+
+bool IsHelpToken(const std::string& t) { return t == "--help" || t == "-h" || t == "-?"; }
+
+Command* Selected(Command& root) {
+  Command* current = &root;
+  for (;;) {
+    auto parsed = current->get_subcommands();
+    if (parsed.empty()) return current;
+    auto* next = dynamic_cast<Command*>(parsed.front());
+    if (!next) return current;
+    current = next;
+  }
+}
+
+// Parser messages joined once each, in order.
+std::string JoinUnique(const std::vector<std::string>& messages) {
+  std::vector<std::string> seen;
+  std::string out;
+  for (const auto& m : messages) {
+    if (std::find(seen.begin(), seen.end(), m) != seen.end()) continue;
+    seen.push_back(m);
+    out += (out.empty() ? "" : " ") + m;
+  }
+  return out;
+}
+
+}  // namespace
+
+Command* DeepestNamed(Command& root, const std::vector<std::string>& tokens, size_t end) {
+  Command* current = &root;
+  for (size_t i = 0; i < end && i < tokens.size(); ++i) {
+    if (tokens[i] == "--") break;
+    for (Command* sub : current->Subcommands()) {
+      if (sub->get_name() == tokens[i]) {
+        current = sub;
+        break;
+      }
+    }
+  }
+  return current;
+}
+
+int Run(const std::vector<std::string>& arguments, const CliContext& context, std::optional<Invocation> invocation,
+        CancellationToken cancel) {
+  Invocation io = invocation.value_or(Invocation{&std::cout, &std::cerr});
+  std::unique_ptr<Command> root = RootCommandFactory::Create(context);
+
+  // "--help" anywhere wins, also over errors elsewhere on the line.
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    if (arguments[i] == "--") break;
+    if (IsHelpToken(arguments[i])) {
+      Command* target = DeepestNamed(*root, arguments, i);
+      HelpSupport::Write(*target, *io.out, context.OutputPalette(), HelpSupport::WidthFor(context, false));
+      io.out->flush();
+      return ExitCodes::Success;
+    }
+  }
+
+  ParseResult result;
+  result.root = root.get();
+  result.tokens = arguments;
+  result.io = io;
+  result.cancel = cancel;
+
+  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+  std::vector<std::string> errors;
+  try {
+    root->parse(reversed);
+    for (CLI::App* app = root.get(); app;) {
+      for (const auto& extra : app->remaining(false)) errors.push_back("Unrecognized command or argument '" + extra + "'.");
+      auto subs = app->get_subcommands();
+      app = subs.empty() ? nullptr : subs.front();
+    }
+  } catch (const CLI::CallForVersion&) {
+    *io.out << CliVersion::Value() << '\n' << std::flush;
+    return ExitCodes::Success;
+  } catch (const CLI::ParseError& e) {
+    errors.push_back(e.what());
+  }
+  if (!errors.empty()) {
+    for (auto& e : errors) e = utf8::Repair(e);
+    std::string message = JoinUnique(errors);
+    const bool json = std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
+    if (json) {
+      return CommandSupport::WriteError(*io.err, true, "usage", message + " Run 'zorv --help' for usage.",
+                                        ExitCodes::Usage);
+    }
+    const Palette palette = context.ErrorPalette();
+    CommandSupport::WriteError(*io.err, false, "usage", message, ExitCodes::Usage, &palette);
+    *io.err << '\n';
+    Command* target = DeepestNamed(*root, arguments, arguments.size());
+    HelpSupport::Write(*target, *io.err, palette, HelpSupport::WidthFor(context, true));
+    io.err->flush();
+    return ExitCodes::Usage;
+  }
+
+  result.command = Selected(*root);
+  const auto& action = result.command->GetAction();
+  if (!action) return ExitCodes::Success;
+  try {
+    int code = action(result);
+    io.out->flush();
+    return code;
+  } catch (const std::exception& e) {
+    io.out->flush();
+    return CommandSupport::WriteUnhandled(*io.err, e);
+  }
+}
+
+}  // namespace CliRunner
+}  // namespace zorv

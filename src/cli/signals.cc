@@ -1,0 +1,44 @@
+#include "cli/signals.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+
+#include "util/cancellation.h"
+
+namespace zorv::Signals {
+namespace {
+
+const CancellationSource* g_source = nullptr;
+volatile sig_atomic_t g_exit_code = 130;
+volatile sig_atomic_t g_armed = 0;
+
+void OnAlarm(int) { _exit(g_exit_code); }
+
+void OnSignal(int sig) {
+  if (sig == SIGTERM) g_exit_code = 143;
+  g_source->Cancel();
+  if (!g_armed) {
+    g_armed = 1;
+    alarm(2);
+  }
+}
+
+}  // namespace
+
+void Install() {
+  g_source = &ProcessCancellation();
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnSignal;
+  sa.sa_flags = 0;  // no SA_RESTART: blocking reads return EINTR and see the cancellation
+  sigaction(SIGINT, &sa, nullptr);
+  sigaction(SIGTERM, &sa, nullptr);
+  struct sigaction alarm_action {};
+  sigemptyset(&alarm_action.sa_mask);
+  alarm_action.sa_handler = OnAlarm;
+  sigaction(SIGALRM, &alarm_action, nullptr);
+}
+
+}  // namespace zorv::Signals

@@ -1,0 +1,40 @@
+// The program's own failures; CommandSupport turns them into error output and exit codes.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace zorv {
+
+class CliException : public std::runtime_error {
+ public:
+  CliException(const std::string& message, int exit_code, std::string code)
+      : std::runtime_error(message), code_(std::move(code)), exit_code_(exit_code) {}
+
+  static CliException Usage(const std::string& message) { return CliException(message, 2, "usage"); }
+  static CliException TwoFactorRequired(const std::string& message) {
+    return CliException(message, 4, "twoFactorRequired");
+  }
+  static CliException AuthRequired(const std::string& message) { return CliException(message, 3, "authRequired"); }
+
+  const std::string& Code() const { return code_; }
+  int ExitCode() const { return exit_code_; }
+
+ private:
+  std::string code_;
+  int exit_code_;
+};
+
+// An invalid query value (limit, page, sort key, column, date, name); reported as a usage error with help.
+class QueryException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// An invalid setting value; reported as a usage error without help.
+class SettingsException : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+}  // namespace zorv

@@ -1,0 +1,51 @@
+#include "util/cancellation.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace zorv {
+
+CancellationSource::State::~State() {
+  if (read_fd >= 0) close(read_fd);
+  if (write_fd >= 0) close(write_fd);
+}
+
+CancellationSource::CancellationSource() : state_(std::make_shared<State>()) {
+  int fds[2];
+  if (pipe2(fds, O_CLOEXEC | O_NONBLOCK) == 0) {
+    state_->read_fd = fds[0];
+    state_->write_fd = fds[1];
+  }
+}
+
+void CancellationSource::Cancel() const noexcept {
+  if (state_->cancelled.exchange(true, std::memory_order_acq_rel)) return;
+  if (state_->write_fd >= 0) {
+    // The byte is never read: the pipe stays readable for every waiter.
+    [[maybe_unused]] auto n = write(state_->write_fd, "x", 1);
+  }
+}
+
+bool CancellationSource::IsCancelled() const noexcept { return state_->cancelled.load(std::memory_order_acquire); }
+
+CancellationToken CancellationSource::Token() const { return CancellationToken(state_); }
+
+bool CancellationToken::SleepFor(std::chrono::milliseconds duration) const {
+  if (IsCancelled()) return false;
+  pollfd p{WaitFd(), POLLIN, 0};
+  int timeout = static_cast<int>(duration.count());
+  if (p.fd < 0) {
+    poll(nullptr, 0, timeout);
+    return true;
+  }
+  poll(&p, 1, timeout);
+  return !IsCancelled();
+}
+
+CancellationSource& ProcessCancellation() {
+  static CancellationSource source;
+  return source;
+}
+
+}  // namespace zorv

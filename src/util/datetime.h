@@ -1,0 +1,64 @@
+// Instants with the UTC offset they were written in, at 100-nanosecond
+// precision, and their ISO 8601 text forms.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zorv {
+
+using Ticks = std::chrono::duration<int64_t, std::ratio<1, 10'000'000>>;
+using UtcTime = std::chrono::time_point<std::chrono::system_clock, Ticks>;
+
+class DateTimeOffset {
+ public:
+  constexpr DateTimeOffset() = default;
+  constexpr DateTimeOffset(UtcTime utc, std::chrono::minutes offset) : utc_(utc), offset_(offset) {}
+
+  static DateTimeOffset UtcNow();
+  static DateTimeOffset FromUtc(UtcTime utc) { return {utc, std::chrono::minutes{0}}; }
+
+  // ISO 8601 only: a date; a date and a time separated by "T" or a space, with
+  // optional seconds and fraction; an optional "Z" or +hh:mm / -hh:mm. Without
+  // an offset the text is local time (TZ, else the system zone); a local time
+  // in a daylight-saving gap or overlap takes the zone's standard offset.
+  static std::optional<DateTimeOffset> Parse(std::string_view text);
+
+  UtcTime Utc() const { return utc_; }
+  std::chrono::minutes Offset() const { return offset_; }
+
+  // The same instant seen at offset zero / in the local zone.
+  DateTimeOffset ToUtc() const { return {utc_, std::chrono::minutes{0}}; }
+  DateTimeOffset ToLocal() const;
+
+  // "2026-06-01T09:30:00+02:00"; a fraction only when not zero, without trailing zeros.
+  std::string ToIso() const;
+  // Always seven fractional digits: "2026-06-01T09:30:00.0000000+02:00".
+  std::string ToIso7() const;
+  // Local time "yyyy-MM-dd HH:mm".
+  std::string LocalText() const;
+
+  DateTimeOffset operator+(Ticks d) const { return {utc_ + d, offset_}; }
+  DateTimeOffset operator-(Ticks d) const { return {utc_ - d, offset_}; }
+  // Calendar months on the wall clock of this offset; the day clamps to the month's end.
+  DateTimeOffset AddMonths(int months) const;
+
+  friend bool operator==(const DateTimeOffset& a, const DateTimeOffset& b) { return a.utc_ == b.utc_; }
+  friend auto operator<=>(const DateTimeOffset& a, const DateTimeOffset& b) { return a.utc_ <=> b.utc_; }
+
+ private:
+  UtcTime utc_{};
+  std::chrono::minutes offset_{0};
+};
+
+// Offset of the local zone at the given instant.
+std::chrono::minutes LocalOffsetAt(UtcTime utc);
+
+// Clock used by everything that asks for "now"; tests inject their own.
+using Clock = std::function<DateTimeOffset()>;
+
+}  // namespace zorv

@@ -1,0 +1,33 @@
+// JSON text for everything zorv writes: one escaping and indentation rule for
+// results, errors, settings and skill files.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+namespace zorv {
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+// Appends `s` as a quoted JSON string. Non-ASCII characters and the
+// HTML-sensitive ones are written as \uXXXX (UTF-16, upper-case hex);
+// invalid UTF-8 becomes U+FFFD.
+void AppendString(std::string& out, std::string_view s);
+
+// Shortest text that reads back as the same double; integral values have no ".0".
+std::string FormatDouble(double value);
+
+// The document indented by two spaces, "key": value, LF line ends, no final line break.
+std::string Write(const Json& value);
+
+// Write() followed by one line break: one document as printed by a command.
+std::string Document(const Json& value);
+
+// Parses text; nullopt on any syntax error. Nesting deeper than `max_depth` counts as an error.
+std::optional<Json> TryParse(std::string_view text, int max_depth = 256);
+
+}  // namespace json
+}  // namespace zorv

@@ -1,0 +1,47 @@
+#include <gtest/gtest.h>
+
+#include "e2e/harness.h"
+#include "fake_portal/fake_portal.h"
+
+namespace {
+
+TEST(Basics, VersionAndHelp) {
+  e2e::Sandbox sandbox;
+  auto version = sandbox.Run({"--version"});
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_FALSE(version.out.empty());
+  EXPECT_EQ(version.out.back(), '\n');
+
+  auto help = sandbox.Run({"--help"});
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("Usage:\n  zorv [options]"), std::string::npos) << help.out;
+  EXPECT_EQ(help.out.find('\x1b'), std::string::npos) << "no colours when redirected";
+}
+
+TEST(Basics, UnknownCommandIsAUsageErrorWithHelp) {
+  e2e::Sandbox sandbox;
+  auto r = sandbox.Run({"frobnicate"});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_TRUE(r.out.empty());
+  EXPECT_EQ(r.err.rfind("Error: ", 0), 0u) << r.err;
+  EXPECT_NE(r.err.find("\n\nDescription:"), std::string::npos) << r.err;
+}
+
+TEST(Basics, ParseErrorInJsonMode) {
+  e2e::Sandbox sandbox;
+  auto r = sandbox.Run({"frobnicate", "--json"});
+  EXPECT_EQ(r.exit_code, 2);
+  auto doc = nlohmann::ordered_json::parse(r.err);
+  EXPECT_EQ(doc["error"]["code"], "usage");
+  EXPECT_EQ(doc["error"]["exitCode"], 2);
+  std::string message = doc["error"]["message"];
+  EXPECT_TRUE(message.ends_with(" Run 'zorv --help' for usage.")) << message;
+}
+
+TEST(Basics, FakePortalAnswersHealth) {
+  fake::FakePortal portal;
+  EXPECT_GT(portal.Port(), 0);
+  EXPECT_EQ(portal.Count("GET", "/health"), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,157 @@
+#include "fake_portal/fake_portal.h"
+
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <stdexcept>
+
+namespace fake {
+namespace {
+
+std::vector<void (*)(FakePortal&)>& Installers() {
+  static std::vector<void (*)(FakePortal&)> installers;
+  return installers;
+}
+
+bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+void InstallHealth(FakePortal& portal) {
+  portal.Route("GET", "/health", [](FakePortal&, const httplib::Request&, httplib::Response& res) {
+    res.set_content("Healthy", "text/plain");
+  });
+}
+RouteRegistrar health(&InstallHealth);
+
+}  // namespace
+
+RouteRegistrar::RouteRegistrar(void (*install)(FakePortal&)) { Installers().push_back(install); }
+
+std::optional<std::string> LoggedRequest::Header(const std::string& name) const {
+  for (const auto& [k, v] : headers)
+    if (EqualsIgnoreCase(k, name)) return v;
+  return std::nullopt;
+}
+
+FakePortal::FakePortal(int port) : server_(std::make_unique<httplib::Server>()) {
+  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
+    return ApplyScript(req, res) ? httplib::Server::HandlerResponse::Handled
+                                 : httplib::Server::HandlerResponse::Unhandled;
+  });
+  server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
+    LoggedRequest entry;
+    entry.method = req.method;
+    entry.path = req.path;
+    for (const auto& [k, v] : req.params) entry.params.emplace(k, v);
+    for (const auto& [k, v] : req.headers) {
+      if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
+      entry.headers.emplace(k, v);
+    }
+    entry.body = req.body;
+    entry.status = res.status;
+    std::lock_guard lock(mutex_);
+    log_.push_back(std::move(entry));
+  });
+  for (auto install : Installers()) install(*this);
+  if (port == 0) {
+    port_ = server_->bind_to_any_port("127.0.0.1");
+  } else {
+    port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
+  }
+  if (port_ <= 0) throw std::runtime_error("fake portal: cannot bind 127.0.0.1");
+  thread_ = std::thread([this] { server_->listen_after_bind(); });
+  while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+FakePortal::~FakePortal() {
+  server_->stop();
+  if (thread_.joinable()) thread_.join();
+}
+
+std::string FakePortal::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+void FakePortal::Enqueue(const std::string& method, const std::string& path, Script script) {
+  std::lock_guard lock(mutex_);
+  scripts_[method + " " + path].push_back(std::move(script));
+}
+
+void FakePortal::ClearScripts() {
+  std::lock_guard lock(mutex_);
+  scripts_.clear();
+}
+
+bool FakePortal::ApplyScript(const httplib::Request& req, httplib::Response& res) {
+  Script script;
+  {
+    std::lock_guard lock(mutex_);
+    auto it = scripts_.find(req.method + " " + req.path);
+    if (it == scripts_.end() || it->second.empty()) return false;
+    script = it->second.front();
+    if (script.times > 0 && --it->second.front().times == 0) it->second.erase(it->second.begin());
+  }
+  if (script.delay.count() > 0) std::this_thread::sleep_for(script.delay);
+  res.status = script.status;
+  for (const auto& [k, v] : script.headers) res.set_header(k, v);
+  if (script.drop) {
+    res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink&) { return false; });
+    return true;
+  }
+  if (!script.body.empty()) res.set_content(script.body, script.content_type);
+  return true;
+}
+
+std::vector<LoggedRequest> FakePortal::Requests() const {
+  std::lock_guard lock(mutex_);
+  return log_;
+}
+
+size_t FakePortal::Count(const std::string& method, const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  return static_cast<size_t>(std::count_if(log_.begin(), log_.end(), [&](const LoggedRequest& r) {
+    return r.method == method && r.path == path;
+  }));
+}
+
+void FakePortal::ClearLog() {
+  std::lock_guard lock(mutex_);
+  log_.clear();
+}
+
+void FakePortal::Route(const std::string& method, const std::string& pattern, Handler handler) {
+  auto wrapped = [this, handler](const httplib::Request& req, httplib::Response& res) { handler(*this, req, res); };
+  if (method == "GET") server_->Get(pattern, wrapped);
+  else if (method == "POST") server_->Post(pattern, wrapped);
+  else if (method == "PUT") server_->Put(pattern, wrapped);
+  else if (method == "PATCH") server_->Patch(pattern, wrapped);
+  else if (method == "DELETE") server_->Delete(pattern, wrapped);
+  else if (method == "OPTIONS") server_->Options(pattern, wrapped);
+  else throw std::invalid_argument("fake portal: unsupported method " + method);
+}
+
+void FakePortal::Fail(const std::string& message) {
+  std::lock_guard lock(mutex_);
+  failures_.push_back(message);
+}
+
+std::vector<std::string> FakePortal::Failures() const {
+  std::lock_guard lock(mutex_);
+  return failures_;
+}
+
+void SendJson(httplib::Response& res, const Json& body, int status) {
+  res.status = status;
+  res.set_content(body.dump(), "application/json; charset=utf-8");
+}
+
+void SendProblem(httplib::Response& res, int status, const std::string& title, const std::string& detail) {
+  Json problem = {{"type", "https://tools.ietf.org/html/rfc9110"}, {"title", title}, {"status", status}};
+  if (!detail.empty()) problem["detail"] = detail;
+  res.status = status;
+  res.set_content(problem.dump(), "application/problem+json; charset=utf-8");
+}
+
+}  // namespace fake

@@ -1,0 +1,107 @@
+// A fake of the portal's web API for tests: an HTTP server on 127.0.0.1 with
+// an ephemeral port, seeded data, a request log and scripted faults.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+}  // namespace httplib
+
+namespace fake {
+
+using Json = nlohmann::ordered_json;
+
+struct LoggedRequest {
+  std::string method;
+  std::string path;
+  std::multimap<std::string, std::string> params;  // query parameters
+  std::multimap<std::string, std::string> headers;  // names as sent
+  std::string body;
+  int status = 0;  // the answer given
+
+  std::optional<std::string> Header(const std::string& name) const;  // case-insensitive
+};
+
+// A scripted answer for one route; used before the route's normal handler.
+struct Script {
+  int status = 200;
+  std::string body;
+  std::string content_type = "application/json";
+  std::vector<std::pair<std::string, std::string>> headers;
+  std::chrono::milliseconds delay{0};
+  bool drop = false;  // close the connection in the middle of the answer
+  int times = 1;      // how many requests it answers; -1 for every request
+};
+
+class FakePortal;
+using Handler = std::function<void(FakePortal&, const httplib::Request&, httplib::Response&)>;
+
+// Route files register their routes and seed data through this at start-up.
+struct RouteRegistrar {
+  explicit RouteRegistrar(void (*install)(FakePortal&));
+};
+
+class FakePortal {
+ public:
+  // Starts serving on 127.0.0.1; port 0 picks a free one.
+  explicit FakePortal(int port = 0);
+  ~FakePortal();
+  FakePortal(const FakePortal&) = delete;
+  FakePortal& operator=(const FakePortal&) = delete;
+
+  int Port() const { return port_; }
+  std::string BaseUrl() const;  // http://127.0.0.1:PORT
+
+  // Queues a scripted answer for METHOD PATH (path without query).
+  void Enqueue(const std::string& method, const std::string& path, Script script);
+  // Removes every scripted answer.
+  void ClearScripts();
+
+  std::vector<LoggedRequest> Requests() const;
+  size_t Count(const std::string& method, const std::string& path) const;
+  void ClearLog();
+
+  // Routes: `pattern` is a regular expression over the path, as cpp-httplib takes it.
+  void Route(const std::string& method, const std::string& pattern, Handler handler);
+
+  // The seeded data, shared by the routes; take the lock while touching it.
+  std::mutex& DataMutex() { return data_mutex_; }
+  Json& Data() { return data_; }
+
+  // Checks a route file can make: a failure here is reported by the test through Failures().
+  void Fail(const std::string& message);
+  std::vector<std::string> Failures() const;
+
+  httplib::Server& Server() { return *server_; }
+
+ private:
+  bool ApplyScript(const httplib::Request& req, httplib::Response& res);
+
+  std::unique_ptr<httplib::Server> server_;
+  std::thread thread_;
+  int port_ = 0;
+  mutable std::mutex mutex_;
+  std::map<std::string, std::vector<Script>> scripts_;
+  std::vector<LoggedRequest> log_;
+  std::vector<std::string> failures_;
+  std::mutex data_mutex_;
+  Json data_ = Json::object();
+};
+
+// Helpers for route handlers.
+void SendJson(httplib::Response& res, const Json& body, int status = 200);
+void SendProblem(httplib::Response& res, int status, const std::string& title, const std::string& detail = "");
+
+}  // namespace fake
