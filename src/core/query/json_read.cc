@@ -1,0 +1,109 @@
+#include "core/query/json_read.h"
+
+#include <cctype>
+#include <climits>
+
+namespace zorv {
+namespace {
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
+    if (x < 0x80) x = static_cast<unsigned char>(std::tolower(x));
+    if (y < 0x80) y = static_cast<unsigned char>(std::tolower(y));
+    if (x != y) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+namespace JsonRead {
+
+const Json* Property(const Json* element, std::string_view name) {
+  if (!element || !element->is_object()) return nullptr;
+  for (auto it = element->begin(); it != element->end(); ++it) {
+    if (EqualsIgnoreCase(it.key(), name)) return &it.value();
+  }
+  return nullptr;
+}
+
+const Json* Property(const Json& element, std::string_view name) { return Property(&element, name); }
+
+std::optional<std::string> Text(const Json& element, std::string_view name) {
+  const Json* v = Property(element, name);
+  if (!v || !v->is_string()) return std::nullopt;
+  return v->get<std::string>();
+}
+
+std::optional<Guid> Id(const Json& element, std::string_view name) {
+  auto text = Text(element, name);
+  if (!text) return std::nullopt;
+  return Guid::Parse(*text);
+}
+
+std::optional<DateTimeOffset> Date(const Json& element, std::string_view name) {
+  auto text = Text(element, name);
+  if (!text) return std::nullopt;
+  return DateTimeOffset::Parse(*text);
+}
+
+std::optional<int> Int(const Json& element, std::string_view name) {
+  const Json* v = Property(element, name);
+  if (!v) return std::nullopt;
+  if (v->is_number_integer()) {
+    auto n = v->get<int64_t>();
+    if (n < INT_MIN || n > INT_MAX) return std::nullopt;
+    return static_cast<int>(n);
+  }
+  if (v->is_number_unsigned()) {
+    auto n = v->get<uint64_t>();
+    if (n > static_cast<uint64_t>(INT_MAX)) return std::nullopt;
+    return static_cast<int>(n);
+  }
+  return std::nullopt;
+}
+
+std::optional<bool> Bool(const Json& element, std::string_view name) {
+  const Json* v = Property(element, name);
+  if (!v || !v->is_boolean()) return std::nullopt;
+  return v->get<bool>();
+}
+
+const Json* Child(const Json& element, std::string_view name) {
+  const Json* v = Property(element, name);
+  return v && v->is_object() ? v : nullptr;
+}
+
+std::vector<const Json*> Elements(const Json& element, std::string_view name) {
+  std::vector<const Json*> out;
+  const Json* v = Property(element, name);
+  if (!v || !v->is_array()) return out;
+  out.reserve(v->size());
+  for (const auto& item : *v) out.push_back(&item);
+  return out;
+}
+
+std::vector<const Json*> Items(const Json& document) {
+  if (!document.is_object()) return {};
+  return Elements(document, "value");
+}
+
+}  // namespace JsonRead
+
+namespace ObjectLabel {
+
+std::string Code(std::string_view prefix, std::optional<int> number) {
+  if (!number) return "";
+  return std::string(prefix) + std::to_string(*number);
+}
+
+std::string Create(std::string_view prefix, std::optional<int> number, std::string_view name) {
+  if (!number) return std::string(name);
+  if (name.empty()) return Code(prefix, number);
+  return Code(prefix, number) + " - " + std::string(name);
+}
+
+}  // namespace ObjectLabel
+}  // namespace zorv
