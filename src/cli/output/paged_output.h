@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "cli/output/rich_tables.h"
@@ -53,7 +54,8 @@ void WritePage(const RichTables::Console& console, const PageFacts& facts, const
 // (null when `id` gives none), then one member per column named by its key.
 template <class T>
 Json ToJson(const PagedResult<T>& page, const std::vector<Column<T>>& columns,
-            const std::function<std::optional<std::string>(const T&)>& id, const std::vector<std::string>& warnings) {
+            const std::type_identity_t<std::function<std::optional<std::string>(const T&)>>& id,
+            const std::vector<std::string>& warnings) {
   Json items = Json::array();
   for (const T& item : page.Items) {
     Json object = Json::object();

@@ -11,7 +11,7 @@ namespace {
 
 struct Cell {
   std::string text;  // ready for layout
-  std::string style;
+  CellStyle style;
 };
 
 std::vector<std::string> Lines(const std::string& text, int width, bool no_wrap) {
@@ -35,7 +35,7 @@ void WriteRow(std::ostream& out, const Palette& palette, const std::vector<Cell>
     std::vector<std::string> parts;
     for (size_t c = 0; c < cells.size(); ++c) {
       const std::string text = l < lines[c].size() ? lines[c][l] : std::string();
-      parts.push_back(palette.Wrap(cells[c].style, text) +
+      parts.push_back(cells[c].style.Apply(palette, text) +
                       std::string(static_cast<size_t>(std::max(0, widths[c] - TextLayout::Width(text))), ' '));
     }
     out << Frame::Row(parts, palette) << '\n';
@@ -55,14 +55,14 @@ void Write(const Console& console, const std::vector<std::string>& headers,
   std::vector<Cell> head;
   for (size_t c = 0; c < n; ++c) {
     flags[c] = c < no_wrap.size() && no_wrap[c];
-    head.push_back({TextLayout::ForLayout(headers[c]), "1"});
+    head.push_back({TextLayout::ForLayout(headers[c]), CellStyle::Bold()});
   }
   std::vector<std::vector<Cell>> body;
   for (const auto& row : rows) {
     std::vector<Cell> cells;
     for (size_t c = 0; c < n; ++c)
       cells.push_back({TextLayout::ForLayout(c < row.size() ? row[c] : std::string()),
-                       c < styles.size() ? styles[c].Code : std::string()});
+                       c < styles.size() ? styles[c] : CellStyle::Plain()});
     body.push_back(std::move(cells));
   }
 

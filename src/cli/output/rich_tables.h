@@ -5,6 +5,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "util/palette.h"
@@ -19,6 +20,10 @@ struct CellStyle {
   static CellStyle Bold() { return {"1"}; }
   static CellStyle Teal() { return {"36"}; }
   static CellStyle Grey() { return {"90"}; }
+
+  std::string Apply(const Palette& palette, std::string_view text) const {
+    return Code.empty() ? std::string(text) : palette.Wrap(Code, text);
+  }
 
   bool operator==(const CellStyle&) const = default;
 };
