@@ -1,6 +1,7 @@
 #include "cli/output/rich_tables.h"
 
 #include <algorithm>
+#include <limits>
 #include <ostream>
 
 #include "cli/output/frame.h"
@@ -9,6 +10,9 @@
 namespace zorv::RichTables {
 namespace {
 
+// Lines as written, for measuring and for columns that never wrap.
+constexpr int kUnwrapped = std::numeric_limits<int>::max();
+
 struct Cell {
   std::string text;  // ready for layout
   CellStyle style;
@@ -16,7 +20,7 @@ struct Cell {
 
 std::vector<std::string> Lines(const std::string& text, int width, bool no_wrap) {
   if (!no_wrap) return TextLayout::Wrap(text, width);
-  std::vector<std::string> lines = TextLayout::Wrap(text, 0x7fffffff);
+  std::vector<std::string> lines = TextLayout::Wrap(text, kUnwrapped);
   for (auto& line : lines) line = TextLayout::Truncate(line, width);
   return lines;
 }
@@ -68,7 +72,7 @@ void Write(const Console& console, const std::vector<std::string>& headers,
 
   std::vector<TextLayout::ColumnMeasure> measures(n);
   const auto measure = [&](size_t c, const std::string& text) {
-    for (const auto& line : TextLayout::Wrap(text, 0x7fffffff))
+    for (const auto& line : TextLayout::Wrap(text, kUnwrapped))
       measures[c].Natural = std::max(measures[c].Natural, TextLayout::Width(line));
     measures[c].Floor = std::max(measures[c].Floor, TextLayout::WidestCharacter(text));
   };
