@@ -46,8 +46,8 @@ void FileSessionStore::Reload() {
       if (auto session = CoreJsonContext::Deserialize(plain.text))
         loaded = std::make_shared<const StoredSession>(std::move(*session));
     } catch (const CryptographicException&) {
-      // Damaged or foreign: not signed in; the file stays for the next save or clear.
-    } catch (const SessionFormatError&) {
+      // Damaged, foreign or not a session: not signed in; the file stays for the next save or clear.
+    } catch (const SessionFormatError&) {  // as above
     }
   }
   SessionPtr current = Current();
