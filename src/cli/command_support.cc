@@ -72,6 +72,8 @@ int ExecuteAsync(const CliContext& context, const ParseResult& result, bool json
     return WriteError(err, json, "cancelled", "Cancelled.", ExitCodes::Cancelled, &palette);
   } catch (const RequestTimeout& e) {
     return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
+  } catch (const TimeoutError& e) {
+    return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
   } catch (const std::system_error& e) {
     // File-system and I/O failures (std::filesystem_error and ios_base::failure derive from it).
     return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);

@@ -7,6 +7,7 @@
 
 #include "cli/console.h"
 #include "cli/runner.h"
+#include "core/session/secret_protector.h"
 #include "core/settings/cli_paths.h"
 
 namespace zorv {
@@ -39,6 +40,9 @@ CliContext CreateDefaultContext() {
   context.HomeDirectory = CliPaths::HomeDirectory(context.GetEnvironmentVariable);
   context.ConfigDirectory =
       CliPaths::ConfigDirectory(context.GetEnvironmentVariable, context.CurrentDirectory, context.HomeDirectory);
+  context.SecretProtectorFactory = [folder = context.ConfigDirectory] {
+    return SecretProtector::CreateDefault(folder);
+  };
   context.Input = std::make_shared<ConsoleInput>();
   context.OutputColors = ConsoleColors::IsSupported(false);
   context.ErrorColors = ConsoleColors::IsSupported(true);

@@ -37,4 +37,11 @@ class SettingsException : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A local wait that ran out of time (the session lock); reported as "error", exit code 1.
+// Not a RequestTimeout: nothing here means the portal did not answer.
+class TimeoutError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 }  // namespace zorv

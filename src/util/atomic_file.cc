@@ -58,20 +58,41 @@ void AtomicFile::Write(std::string_view data) {
   }
 }
 
-void AtomicFile::Commit() {
+void AtomicFile::Flush() {
   if (fsync(fd_) != 0) Fail("Cannot flush", temp_path_);
   if (close(fd_) != 0) {
     fd_ = -1;
     Fail("Cannot close", temp_path_);
   }
   fd_ = -1;
-  if (rename(temp_path_.c_str(), path_.c_str()) != 0) Fail("Cannot replace", path_);
-  committed_ = true;
+}
+
+void AtomicFile::SyncFolder() const {
   int dir = open(DirOf(path_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir >= 0) {
     fsync(dir);
     close(dir);
   }
+}
+
+void AtomicFile::Commit() {
+  Flush();
+  if (rename(temp_path_.c_str(), path_.c_str()) != 0) Fail("Cannot replace", path_);
+  committed_ = true;
+  SyncFolder();
+}
+
+bool AtomicFile::CommitIfAbsent() {
+  Flush();
+  // A hard link appears whole or not at all, and fails when the name is taken.
+  if (link(temp_path_.c_str(), path_.c_str()) != 0) {
+    if (errno == EEXIST) return false;
+    Fail("Cannot create", path_);
+  }
+  unlink(temp_path_.c_str());
+  committed_ = true;
+  SyncFolder();
+  return true;
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode) {
@@ -115,6 +136,12 @@ void CreateDirectories(const std::string& path, mode_t mode) {
   std::string parent = DirOf(path);
   if (parent != path && parent != "." && parent != "/") CreateDirectories(parent, mode);
   if (mkdir(path.c_str(), mode) != 0 && errno != EEXIST) Fail("Cannot create the folder", path);
+}
+
+void CreateParentDirectories(const std::string& path, mode_t mode) {
+  if (path.find('/') == std::string::npos) return;
+  std::string folder = DirOf(path);
+  if (folder != "/") CreateDirectories(folder, mode);
 }
 
 }  // namespace zorv

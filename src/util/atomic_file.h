@@ -20,10 +20,16 @@ class AtomicFile {
   void Write(std::string_view data);
   // Flushes, renames over the target and syncs the folder. Throws std::system_error.
   void Commit();
+  // As Commit, but never replaces: returns false, and drops the temporary file,
+  // when the target already exists (another process was first).
+  bool CommitIfAbsent();
 
   const std::string& TempPath() const { return temp_path_; }
 
  private:
+  void Flush();
+  void SyncFolder() const;
+
   std::string path_;
   std::string temp_path_;
   int fd_ = -1;
@@ -38,5 +44,8 @@ std::optional<std::string> ReadFileIfExists(const std::string& path);
 
 // Creates a folder and its parents; new folders get `mode`. Throws std::system_error.
 void CreateDirectories(const std::string& path, mode_t mode);
+
+// Creates the folder that will hold `path`, when the path names one.
+void CreateParentDirectories(const std::string& path, mode_t mode);
 
 }  // namespace zorv

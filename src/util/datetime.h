@@ -20,6 +20,10 @@ class DateTimeOffset {
   constexpr DateTimeOffset(UtcTime utc, std::chrono::minutes offset) : utc_(utc), offset_(offset) {}
 
   static DateTimeOffset UtcNow();
+  // 0001-01-01T00:00:00+00:00, the earliest instant: "long ago" for expiries and last-refresh times.
+  static constexpr DateTimeOffset MinValue() {
+    return {UtcTime{Ticks{-621'355'968'000'000'000}}, std::chrono::minutes{0}};
+  }
   static DateTimeOffset FromUtc(UtcTime utc) { return {utc, std::chrono::minutes{0}}; }
 
   // ISO 8601 only: a date; a date and a time separated by "T" or a space, with
