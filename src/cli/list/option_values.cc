@@ -3,28 +3,17 @@
 #include <string_view>
 
 #include "core/context.h"
+#include "core/query/text_match.h"
 
 namespace zorv::OptionValues {
-namespace {
-
-std::string_view Trim(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\n\v\f\r";
-  const size_t begin = s.find_first_not_of(kSpace);
-  if (begin == std::string_view::npos) return {};
-  return s.substr(begin, s.find_last_not_of(kSpace) - begin + 1);
-}
-
-}  // namespace
 
 std::vector<std::string> Split(const std::vector<std::string>& values, bool split_commas) {
   std::vector<std::string> pieces;
-  for (std::string_view value : values) {
-    for (;;) {
-      const size_t comma = split_commas ? value.find(',') : std::string_view::npos;
-      std::string_view piece = Trim(value.substr(0, comma));
-      if (!piece.empty()) pieces.emplace_back(piece);
-      if (comma == std::string_view::npos) break;
-      value.remove_prefix(comma + 1);
+  for (const std::string& value : values) {
+    if (split_commas) {
+      for (auto& piece : TextMatch::SplitTrimmed(value, ',')) pieces.push_back(std::move(piece));
+    } else if (std::string piece = TextMatch::Trim(value); !piece.empty()) {
+      pieces.push_back(std::move(piece));
     }
   }
   return pieces;

@@ -1,30 +1,18 @@
 #include "core/query/json_read.h"
 
+#include "core/query/text_match.h"
+
 #include <cctype>
 #include <climits>
 
 namespace zorv {
-namespace {
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    unsigned char x = static_cast<unsigned char>(a[i]), y = static_cast<unsigned char>(b[i]);
-    if (x < 0x80) x = static_cast<unsigned char>(std::tolower(x));
-    if (y < 0x80) y = static_cast<unsigned char>(std::tolower(y));
-    if (x != y) return false;
-  }
-  return true;
-}
-
-}  // namespace
 
 namespace JsonRead {
 
 const Json* Property(const Json* element, std::string_view name) {
   if (!element || !element->is_object()) return nullptr;
   for (auto it = element->begin(); it != element->end(); ++it) {
-    if (EqualsIgnoreCase(it.key(), name)) return &it.value();
+    if (TextMatch::EqualsIgnoreCase(it.key(), name)) return &it.value();
   }
   return nullptr;
 }
