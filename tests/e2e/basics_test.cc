@@ -14,7 +14,7 @@ TEST(Basics, VersionAndHelp) {
 
   auto help = sandbox.Run({"--help"});
   EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("Usage:\n  zorv [options]"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("Usage:\n  zorv [command] [options]"), std::string::npos) << help.out;
   EXPECT_EQ(help.out.find('\x1b'), std::string::npos) << "no colours when redirected";
 }
 

@@ -1,0 +1,96 @@
+#include "cli/hooks/install_hooks.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <iostream>
+#include <stdexcept>
+#include <system_error>
+
+#include "cli/command_support.h"
+#include "cli/console.h"
+#include "cli/hooks/profile_path_block.h"
+#include "cli/hooks/user_path_editor.h"
+#include "cli/runner.h"
+#include "util/atomic_file.h"
+
+namespace zorv::InstallHooks {
+namespace {
+
+// A symbolic link (a dotfiles checkout, say) is followed, so the link itself stays.
+std::string ProfileFile(const std::string& home) {
+  std::filesystem::path profile = std::filesystem::path(home) / ".profile";
+  std::error_code ec;
+  if (std::filesystem::is_symlink(profile, ec)) return std::filesystem::weakly_canonical(profile).string();
+  return profile.string();
+}
+
+mode_t ModeOf(const std::string& file, mode_t fallback) {
+  struct stat st {};
+  return stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : fallback;
+}
+
+void AfterInstall() {
+  CliContext context = CreateDefaultContext();
+  AddInstallDirectoryToPath(context.HomeDirectory, InstallDirectory());
+  InstallAgentSkill(context);
+}
+
+}  // namespace
+
+bool IsHookCall(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && arguments.front().starts_with(kPrefix);
+}
+
+std::optional<int> Run(const std::vector<std::string>& arguments) {
+  if (!IsHookCall(arguments)) return std::nullopt;
+  const std::string& hook = arguments.front();
+  try {
+    if (hook == kAfterInstall || hook == kAfterUpdate) {
+      AfterInstall();
+    } else if (hook == kBeforeUninstall) {
+      CliContext context = CreateDefaultContext();
+      RemoveInstallDirectoryFromPath(context.HomeDirectory, InstallDirectory());
+    } else if (hook != kFirstRun) {
+      return std::nullopt;
+    }
+  } catch (const std::exception& e) {
+    const Palette palette(ConsoleColors::IsSupported(true));
+    return CommandSupport::WriteError(std::cerr, false, "error", e.what(), ExitCodes::Error, &palette);
+  }
+  return ExitCodes::Success;
+}
+
+void EditUserPath(const PathEdit& edit, const std::string& home, const std::string& folder) {
+  const std::string file = ProfileFile(home);
+  const std::string profile = ReadFileIfExists(file).value_or("");
+  const std::optional<std::string> current = ProfilePathBlock::Read(profile, file);
+  const std::string updated = edit(current, folder);
+  if (updated == current.value_or("")) return;
+  WriteFileAtomically(file, ProfilePathBlock::Write(profile, updated, file), ModeOf(file, 0644));
+}
+
+void AddInstallDirectoryToPath(const std::string& home, const std::string& folder) {
+  // ":" splits PATH entries and the block is one line, so such a folder cannot be added.
+  if (folder.find_first_of(":\n\r") != std::string::npos)
+    throw std::runtime_error("Cannot put '" + folder + "' on the PATH: the folder name holds ':' or a line break.");
+  EditUserPath(&UserPathEditor::Add, home, folder);
+}
+
+void RemoveInstallDirectoryFromPath(const std::string& home, const std::string& folder) {
+  EditUserPath(&UserPathEditor::Remove, home, folder);
+}
+
+void InstallAgentSkill(const CliContext& /*context*/) {
+  // The agent skill installer hooks in here; until the skill exists there is nothing to write.
+}
+
+std::string InstallDirectory() {
+  std::error_code ec;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) throw std::system_error(ec, "Cannot find the folder of the zorv executable");
+  return exe.parent_path().string();
+}
+
+}  // namespace zorv::InstallHooks

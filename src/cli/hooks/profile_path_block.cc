@@ -1,0 +1,123 @@
+#include "cli/hooks/profile_path_block.h"
+
+#include <stdexcept>
+
+namespace zorv::ProfilePathBlock {
+namespace {
+
+constexpr std::string_view kNote =
+    "# Added by the zorv installer and removed by its uninstaller; zorv changes nothing outside this block.";
+// ${PATH:+...} so an empty PATH never gains an empty entry (which would mean the current folder).
+constexpr std::string_view kExport = "export PATH=\"${PATH:+$PATH:}\"";
+
+struct Block {
+  size_t begin = 0;  // offset of the begin marker
+  size_t end = 0;    // offset just after the end marker's line
+  std::string_view body;
+};
+
+// The line starting at `pos`, without its line break; `next` is the start of the following line.
+std::string_view LineAt(std::string_view text, size_t pos, size_t& next) {
+  size_t nl = text.find('\n', pos);
+  next = nl == std::string_view::npos ? text.size() : nl + 1;
+  return text.substr(pos, (nl == std::string_view::npos ? text.size() : nl) - pos);
+}
+
+[[noreturn]] void Unreadable(const std::string& file) {
+  throw std::runtime_error("The zorv PATH block in '" + file +
+                           "' was changed by hand and cannot be read. Remove the lines from '" + std::string(kBegin) +
+                           "' to '" + std::string(kEnd) + "', then run the installer again.");
+}
+
+std::optional<Block> Find(std::string_view text, const std::string& file) {
+  std::optional<Block> found;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t next;
+    std::string_view line = LineAt(text, pos, next);
+    if (line == kBegin) {
+      if (found) Unreadable(file);
+      Block block{pos, 0, {}};
+      size_t body_start = next;
+      bool closed = false;
+      while (next < text.size()) {
+        size_t line_start = next;
+        if (LineAt(text, line_start, next) == kEnd) {
+          block.body = text.substr(body_start, line_start - body_start);
+          block.end = next;
+          closed = true;
+          break;
+        }
+      }
+      if (!closed) Unreadable(file);
+      found = block;
+    } else if (line == kEnd) {
+      Unreadable(file);
+    }
+    pos = next;
+  }
+  return found;
+}
+
+std::string Quote(std::string_view value) {
+  std::string out = "'";
+  for (char c : value) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+std::optional<std::string> Unquote(std::string_view word) {
+  std::string out;
+  size_t i = 0;
+  while (i < word.size()) {
+    if (word[i] == '\'') {
+      size_t close = word.find('\'', i + 1);
+      if (close == std::string_view::npos) return std::nullopt;
+      out += word.substr(i + 1, close - i - 1);
+      i = close + 1;
+    } else if (word.substr(i, 2) == "\\'") {
+      out += '\'';
+      i += 2;
+    } else {
+      return std::nullopt;
+    }
+  }
+  return out;
+}
+
+std::string BlockLines(std::string_view value) {
+  return std::string(kBegin) + "\n" + std::string(kNote) + "\n" + std::string(kExport) + Quote(value) + "\n" +
+         std::string(kEnd) + "\n";
+}
+
+}  // namespace
+
+std::optional<std::string> Read(std::string_view profile, const std::string& file) {
+  std::optional<Block> block = Find(profile, file);
+  if (!block) return std::nullopt;
+  std::string_view body = block->body;
+  size_t next;
+  std::string_view note = LineAt(body, 0, next);
+  std::string_view line = LineAt(body, next, next);
+  if (note != kNote || next != body.size() || !line.starts_with(kExport)) Unreadable(file);
+  std::optional<std::string> value = Unquote(line.substr(kExport.size()));
+  if (!value) Unreadable(file);
+  return value;
+}
+
+std::string Write(std::string_view profile, std::string_view value, const std::string& file) {
+  Read(profile, file);  // a block edited by hand is never replaced
+  std::optional<Block> block = Find(profile, file);
+  std::string out;
+  if (block) {
+    out = std::string(profile.substr(0, block->begin));
+    if (!value.empty()) out += BlockLines(value);
+    out += profile.substr(block->end);
+    return out;
+  }
+  if (value.empty()) return std::string(profile);
+  out = std::string(profile);
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out + BlockLines(value);
+}
+
+}  // namespace zorv::ProfilePathBlock

@@ -1,0 +1,34 @@
+// Text comparisons and trimming in the sense the program's settings and
+// names use them: white space is Unicode white space, and "ignoring case" is
+// an ordinal comparison of upper-cased characters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace zorv::text {
+
+bool IsWhiteSpace(char32_t cp);
+
+// `s` without leading and trailing white space.
+std::string_view Trim(std::string_view s);
+// Empty or only white space.
+bool IsBlank(std::string_view s);
+
+// Ordinal comparison ignoring case: <0, 0 or >0.
+int CompareIgnoreCase(std::string_view a, std::string_view b);
+inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return CompareIgnoreCase(a, b) == 0; }
+
+// Only the letters A-Z and a-z are folded.
+bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b);
+bool AsciiStartsWithIgnoreCase(std::string_view s, std::string_view prefix);
+bool AsciiEndsWithIgnoreCase(std::string_view s, std::string_view suffix);
+std::string AsciiLower(std::string_view s);
+
+// Ordering for maps keyed case-insensitively.
+struct LessIgnoreCase {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const { return CompareIgnoreCase(a, b) < 0; }
+};
+
+}  // namespace zorv::text

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "e2e/harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The folder the hooks put on the PATH: that of the zorv binary, links resolved.
+std::string BinaryFolder() { return fs::canonical(ZORV_BINARY).parent_path().string(); }
+
+std::string Block(const std::string& value) {
+  return "# >>> zorv PATH >>>\n"
+         "# Added by the zorv installer and removed by its uninstaller; zorv changes nothing outside this block.\n"
+         "export PATH=\"${PATH:+$PATH:}\"'" +
+         value +
+         "'\n"
+         "# <<< zorv PATH <<<\n";
+}
+
+ino_t Inode(const std::string& path) {
+  struct stat st {};
+  stat(path.c_str(), &st);
+  return st.st_ino;
+}
+
+class Hooks : public ::testing::Test {
+ protected:
+  std::string Profile() const { return sandbox_.Home() + "/.profile"; }
+  e2e::Sandbox sandbox_;
+};
+
+TEST_F(Hooks, AfterInstallAddsTheFolderOnce) {
+  const std::string user = "# my profile\nexport EDITOR=vi\n";
+  e2e::WriteFile(Profile(), user);
+  chmod(Profile().c_str(), 0640);
+  auto first = sandbox_.Run({"--zorvhook-after-install"});
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(first.out + first.err, "");
+  EXPECT_EQ(e2e::ReadFile(Profile()), user + Block(BinaryFolder()));
+  struct stat st {};
+  stat(Profile().c_str(), &st);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "the file keeps its permissions";
+
+  const ino_t inode = Inode(Profile());
+  for (const char* hook : {"--zorvhook-after-install", "--zorvhook-after-update"}) {
+    EXPECT_EQ(sandbox_.Run({hook}).exit_code, 0);
+    EXPECT_EQ(e2e::ReadFile(Profile()), user + Block(BinaryFolder()));
+    EXPECT_EQ(Inode(Profile()), inode) << hook << " found the folder there and wrote nothing";
+  }
+}
+
+TEST_F(Hooks, BeforeUninstallRemovesOnlyItsFolder) {
+  const std::string before = "PATH=\"$HOME/bin:$PATH\"\n";
+  const std::string after = "alias ll='ls -l'\n";
+  e2e::WriteFile(Profile(), before + Block("/opt/other::" + BinaryFolder() + "/:/srv/$x") + after);
+  auto r = sandbox_.Run({"--zorvhook-before-uninstall"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(e2e::ReadFile(Profile()), before + Block("/opt/other:/srv/$x") + after);
+
+  const ino_t inode = Inode(Profile());
+  EXPECT_EQ(sandbox_.Run({"--zorvhook-before-uninstall"}).exit_code, 0);
+  EXPECT_EQ(Inode(Profile()), inode) << "nothing to remove, nothing written";
+
+  e2e::WriteFile(Profile(), before + Block(BinaryFolder()) + after);
+  EXPECT_EQ(sandbox_.Run({"--zorvhook-before-uninstall"}).exit_code, 0);
+  EXPECT_EQ(e2e::ReadFile(Profile()), before + after) << "the block goes with its last entry";
+}
+
+TEST_F(Hooks, LinkedProfileStaysALink) {
+  const std::string target = sandbox_.Home() + "/dotfiles/profile";
+  e2e::WriteFile(target, "export A=1\n");
+  fs::create_symlink(target, Profile());
+  EXPECT_EQ(sandbox_.Run({"--zorvhook-after-install"}).exit_code, 0);
+  EXPECT_TRUE(fs::is_symlink(Profile()));
+  EXPECT_EQ(e2e::ReadFile(target), "export A=1\n" + Block(BinaryFolder()));
+}
+
+TEST_F(Hooks, HandEditedBlockFailsAndIsLeftAlone) {
+  const std::string edited = "# >>> zorv PATH >>>\nexport PATH=/mine\n# <<< zorv PATH <<<\n";
+  e2e::WriteFile(Profile(), edited);
+  auto r = sandbox_.Run({"--zorvhook-after-install"});
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err, "Error: The zorv PATH block in '" + Profile() +
+                       "' was changed by hand and cannot be read. Remove the lines from '# >>> zorv PATH >>>' to "
+                       "'# <<< zorv PATH <<<', then run the installer again.\n");
+  EXPECT_EQ(e2e::ReadFile(Profile()), edited);
+}
+
+TEST_F(Hooks, FirstRunAndUnknownHookArguments) {
+  auto first = sandbox_.Run({"--zorvhook-first-run", "1.2.3"});
+  EXPECT_EQ(first.exit_code, 0);
+  EXPECT_EQ(first.out + first.err, "");
+  EXPECT_FALSE(e2e::Exists(Profile()));
+
+  for (const char* argument : {"--zorvhook-nope", "--zorvhoo"}) {
+    auto r = sandbox_.Run({argument});
+    EXPECT_EQ(r.exit_code, 2) << argument;
+    EXPECT_EQ(r.err.rfind("Error: Unrecognized command or argument '" + std::string(argument) + "'.", 0), 0u)
+        << r.err;
+  }
+  EXPECT_FALSE(e2e::Exists(Profile()));
+}
+
+// The scripts/install and scripts/uninstall that users run.
+TEST_F(Hooks, InstallAndUninstallScripts) {
+  const fs::path scripts = fs::path(__FILE__).parent_path().parent_path().parent_path() / "scripts";
+  const std::string prefix = sandbox_.Home() + "/apps/bin";
+  auto run = [&](const std::string& command) {
+    std::string line = "env -i HOME='" + sandbox_.Home() + "' PATH=/usr/bin:/bin bash " + command + " 2>&1";
+    FILE* pipe = popen(line.c_str(), "r");
+    std::string out;
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    int status = pclose(pipe);
+    return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, out);
+  };
+  const std::string install = (scripts / "install").string() + " --binary '" ZORV_BINARY "' --prefix '" + prefix + "'";
+
+  auto [code, out] = run(install);
+  ASSERT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("Installed zorv in " + prefix + "/zorv."), std::string::npos) << out;
+  EXPECT_EQ(fs::status(prefix + "/zorv").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
+  const std::string installed = e2e::ReadFile(Profile());
+  EXPECT_EQ(installed, Block(fs::canonical(prefix).string()));
+
+  auto [again, again_out] = run(install);
+  EXPECT_EQ(again, 0) << again_out;
+  EXPECT_EQ(e2e::ReadFile(Profile()), installed) << "an update keeps the one entry";
+
+  auto [removed, removed_out] = run((scripts / "uninstall").string() + " --prefix '" + prefix + "'");
+  EXPECT_EQ(removed, 0) << removed_out;
+  EXPECT_FALSE(e2e::Exists(prefix + "/zorv"));
+  EXPECT_EQ(e2e::ReadFile(Profile()), "");
+  EXPECT_EQ(std::distance(fs::directory_iterator(prefix), {}), 0) << "no temporary copies are left";
+}
+
+}  // namespace

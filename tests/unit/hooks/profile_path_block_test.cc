@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "cli/hooks/profile_path_block.h"
+
+namespace zorv {
+namespace {
+
+const std::string kFile = "/home/u/.profile";
+
+std::string Block(const std::string& quoted) {
+  return "# >>> zorv PATH >>>\n"
+         "# Added by the zorv installer and removed by its uninstaller; zorv changes nothing outside this block.\n"
+         "export PATH=\"${PATH:+$PATH:}\"" +
+         quoted +
+         "\n"
+         "# <<< zorv PATH <<<\n";
+}
+
+TEST(ProfilePathBlock, AppendReplaceAndRemoveLeaveOtherLinesAlone) {
+  const std::string user = "# ~/.profile\nexport EDITOR=vi\nPATH=\"$HOME/bin:$PATH\"";  // no final line break
+  EXPECT_EQ(ProfilePathBlock::Read(user, kFile), std::nullopt);
+
+  std::string added = ProfilePathBlock::Write(user, "/opt/zorv", kFile);
+  EXPECT_EQ(added, user + "\n" + Block("'/opt/zorv'"));
+  EXPECT_EQ(ProfilePathBlock::Read(added, kFile), "/opt/zorv");
+
+  const std::string after = "alias ll='ls -l'\n";
+  std::string replaced = ProfilePathBlock::Write(added + after, "/opt/zorv:/srv/zorv", kFile);
+  EXPECT_EQ(replaced, user + "\n" + Block("'/opt/zorv:/srv/zorv'") + after);
+
+  EXPECT_EQ(ProfilePathBlock::Write(replaced, "", kFile), user + "\n" + after);
+  EXPECT_EQ(ProfilePathBlock::Write(user, "", kFile), user) << "nothing to remove";
+  EXPECT_EQ(ProfilePathBlock::Write("", "/opt/zorv", kFile), Block("'/opt/zorv'"));
+}
+
+TEST(ProfilePathBlock, QuotesSoTheShellReadsTheFolderAsWritten) {
+  const std::string folder = "/tmp/it's $HOME `x` \"y\"";
+  std::string profile = ProfilePathBlock::Write("", folder, kFile);
+  EXPECT_EQ(ProfilePathBlock::Read(profile, kFile), folder);
+
+  std::string path = (std::filesystem::temp_directory_path() / "zorv-profile-test.sh").string();
+  std::ofstream(path) << profile;
+  for (const std::string start_path : {"/usr/bin:/bin", ""}) {
+    std::string command = "env -i PATH='" + start_path + "' /bin/sh -c '. " + path + "; printf %s \"$PATH\"'";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    char buffer[512];
+    std::string out;
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+    pclose(pipe);
+    EXPECT_EQ(out, start_path.empty() ? folder : start_path + ":" + folder) << "no empty entry before the folder";
+  }
+  std::filesystem::remove(path);
+}
+
+TEST(ProfilePathBlock, HandEditedBlocksAreRefusedNotRewritten) {
+  const std::string broken[] = {
+      "# >>> zorv PATH >>>\nexport PATH=\"$PATH:/opt\"\n# <<< zorv PATH <<<\n",
+      Block("'/opt/zorv'") + Block("'/srv'"),
+      "# >>> zorv PATH >>>\n# Added by the zorv installer\n",
+      "x\n# <<< zorv PATH <<<\n",
+      Block("/opt/zorv"),
+      Block("'/opt/zorv"),
+  };
+  for (const auto& text : broken) {
+    try {
+      ProfilePathBlock::Read(text, kFile);
+      ADD_FAILURE() << text;
+    } catch (const std::runtime_error& e) {
+      EXPECT_NE(std::string(e.what()).find("'" + kFile + "'"), std::string::npos) << e.what();
+    }
+    EXPECT_THROW(ProfilePathBlock::Write(text, "/opt/zorv", kFile), std::runtime_error) << text;
+  }
+}
+
+}  // namespace
+}  // namespace zorv

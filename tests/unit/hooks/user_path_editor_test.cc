@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include "cli/hooks/user_path_editor.h"
+
+namespace zorv {
+namespace {
+
+constexpr const char* kFolder = "/home/u/.local/bin";
+
+TEST(UserPathEditor, Add) {
+  struct Case {
+    std::optional<std::string> value;
+    std::string folder;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, kFolder, kFolder},
+      {"", kFolder, kFolder},
+      {"", "/home/u/.local/bin/", kFolder},
+      {"/opt/a", kFolder, "/opt/a:/home/u/.local/bin"},
+      {"/opt/a:", kFolder, "/opt/a:/home/u/.local/bin"},
+      {"/opt/a::", "/home/u/.local/bin//", "/opt/a:/home/u/.local/bin"},
+      {":::", kFolder, kFolder},
+      // Already there in another form: unchanged.
+      {"/opt/a:/HOME/U/.LOCAL/BIN", kFolder, "/opt/a:/HOME/U/.LOCAL/BIN"},
+      {"/home/u/.local/bin/:/opt/a", kFolder, "/home/u/.local/bin/:/opt/a"},
+      {"\"/home/u/.local/bin\"", kFolder, "\"/home/u/.local/bin\""},
+      {" /home/u/.local/bin\\ ", kFolder, " /home/u/.local/bin\\ "},
+      // A blank folder adds nothing.
+      {"/opt/a:", "  ", "/opt/a:"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UserPathEditor::Add(c.value, c.folder), c.expected) << c.value.value_or("(none)") << " + " << c.folder;
+  }
+}
+
+TEST(UserPathEditor, Remove) {
+  struct Case {
+    std::optional<std::string> value;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {std::nullopt, ""},
+      {"", ""},
+      {kFolder, ""},
+      {"/opt/a:/home/u/.local/bin:/opt/$HOME/b", "/opt/a:/opt/$HOME/b"},
+      {"/opt/a::\"/HOME/u/.local/bin/\": /home/u/.local/bin\\ ::/opt/b", "/opt/a:/opt/b"},
+      {" /opt/a :/home/u/.local/bin", " /opt/a "},
+      // Not present: unchanged, empty entries and all.
+      {"/opt/a::/opt/b:", "/opt/a::/opt/b:"},
+      {"/home/u/.local/binx", "/home/u/.local/binx"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UserPathEditor::Remove(c.value, kFolder), c.expected) << c.value.value_or("(none)");
+  }
+}
+
+TEST(UserPathEditor, ContainsAndNormalize) {
+  EXPECT_EQ(UserPathEditor::Normalize("  \"/opt/x//\"  "), "/opt/x");
+  EXPECT_EQ(UserPathEditor::Normalize("\"\"/opt/x\\"), "/opt/x");
+  EXPECT_EQ(UserPathEditor::Normalize("/opt/\"x\""), "/opt/\"x");
+  EXPECT_FALSE(UserPathEditor::Contains(std::nullopt, kFolder));
+  EXPECT_FALSE(UserPathEditor::Contains(" ", kFolder));
+  EXPECT_FALSE(UserPathEditor::Contains("/opt/a", " "));
+  EXPECT_TRUE(UserPathEditor::Contains("/opt/a:/Opt/B/", "/opt/b"));
+}
+
+}  // namespace
+}  // namespace zorv
