@@ -55,6 +55,34 @@ int CompareIgnoreCase(std::string_view a, std::string_view b) {
   return 0;
 }
 
+std::string FoldCase(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) utf8::Append(out, Upper(utf8::Decode(s, i)));
+  return out;
+}
+
+bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix) {
+  return FoldCase(s).starts_with(FoldCase(prefix));
+}
+
+bool ContainsIgnoreCase(std::string_view s, std::string_view part) {
+  return FoldCase(s).find(FoldCase(part)) != std::string::npos;
+}
+
+std::vector<std::string> SplitTrimmed(std::string_view s, char separator) {
+  std::vector<std::string> pieces;
+  size_t start = 0;
+  while (start <= s.size()) {
+    size_t end = s.find(separator, start);
+    if (end == std::string_view::npos) end = s.size();
+    std::string_view piece = Trim(s.substr(start, end - start));
+    if (!piece.empty()) pieces.emplace_back(piece);
+    start = end + 1;
+  }
+  return pieces;
+}
+
 bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)

@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zorv::text {
 
@@ -18,6 +19,14 @@ bool IsBlank(std::string_view s);
 // Ordinal comparison ignoring case: <0, 0 or >0.
 int CompareIgnoreCase(std::string_view a, std::string_view b);
 inline bool EqualsIgnoreCase(std::string_view a, std::string_view b) { return CompareIgnoreCase(a, b) == 0; }
+
+// Each code point upper-cased: texts compared after folding compare ignoring case.
+std::string FoldCase(std::string_view s);
+bool StartsWithIgnoreCase(std::string_view s, std::string_view prefix);
+bool ContainsIgnoreCase(std::string_view s, std::string_view part);
+
+// The pieces between separators, trimmed, empty pieces dropped.
+std::vector<std::string> SplitTrimmed(std::string_view s, char separator);
 
 // Only the letters A-Z and a-z are folded.
 bool AsciiEqualsIgnoreCase(std::string_view a, std::string_view b);

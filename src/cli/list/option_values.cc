@@ -3,7 +3,7 @@
 #include <string_view>
 
 #include "core/context.h"
-#include "core/query/text_match.h"
+#include "util/text.h"
 
 namespace zorv::OptionValues {
 
@@ -11,8 +11,8 @@ std::vector<std::string> Split(const std::vector<std::string>& values, bool spli
   std::vector<std::string> pieces;
   for (const std::string& value : values) {
     if (split_commas) {
-      for (auto& piece : TextMatch::SplitTrimmed(value, ',')) pieces.push_back(std::move(piece));
-    } else if (std::string piece = TextMatch::Trim(value); !piece.empty()) {
+      for (auto& piece : text::SplitTrimmed(value, ',')) pieces.push_back(std::move(piece));
+    } else if (std::string piece(text::Trim(value)); !piece.empty()) {
       pieces.push_back(std::move(piece));
     }
   }

@@ -9,7 +9,7 @@
 
 #include "core/errors.h"
 #include "core/query/column.h"
-#include "core/query/text_match.h"
+#include "util/text.h"
 
 namespace zorv {
 
@@ -26,21 +26,21 @@ class ColumnSet {
   // Defaults for no value, every column for "all", the named ones for a comma list, the
   // defaults plus the named ones for a list starting with "+"; always in table order.
   std::vector<Column<T>> Select(const std::optional<std::string>& value) const {
-    std::string trimmed = value ? TextMatch::Trim(*value) : std::string();
+    std::string trimmed = value ? std::string(text::Trim(*value)) : std::string();
     std::vector<Column<T>> chosen;
     if (trimmed.empty()) {
       for (const auto& c : columns_)
         if (c.IsDefault) chosen.push_back(c);
       return chosen;
     }
-    if (TextMatch::EqualsIgnoreCase(trimmed, "all")) return columns_;
+    if (text::EqualsIgnoreCase(trimmed, "all")) return columns_;
     const bool plus = trimmed.front() == '+';
     size_t start = trimmed.find_first_not_of('+');
     std::vector<bool> named(columns_.size(), false);
     bool any = false;
-    for (const std::string& piece : TextMatch::SplitTrimmed(start == std::string::npos ? "" : trimmed.substr(start), ',')) {
+    for (const std::string& piece : text::SplitTrimmed(start == std::string::npos ? "" : trimmed.substr(start), ',')) {
       auto it = std::find_if(columns_.begin(), columns_.end(),
-                             [&](const Column<T>& c) { return TextMatch::EqualsIgnoreCase(c.Key, piece); });
+                             [&](const Column<T>& c) { return text::EqualsIgnoreCase(c.Key, piece); });
       if (it == columns_.end()) {
         std::string known;
         for (const auto& c : columns_) known += (known.empty() ? "" : ", ") + c.Key;

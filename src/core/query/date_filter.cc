@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "core/errors.h"
-#include "core/query/text_match.h"
+#include "util/text.h"
 
 namespace zorv::DateFilter {
 namespace {
@@ -35,10 +35,10 @@ bool BeforeYearOne(const DateTimeOffset& t) {
 }  // namespace
 
 DateTimeOffset Parse(const std::string& value, const std::string& option, const DateTimeOffset& now) {
-  const std::string text = TextMatch::Trim(value);
+  const std::string trimmed(text::Trim(value));
   int64_t number;
   char unit;
-  if (ParseAge(text, number, unit)) {
+  if (ParseAge(trimmed, number, unit)) {
     DateTimeOffset result;
     bool too_far = false;
     if (unit == 'm') {
@@ -56,7 +56,7 @@ DateTimeOffset Parse(const std::string& value, const std::string& option, const 
                            ". The age reaches back before the year 1, use a smaller number.");
     return result;
   }
-  if (auto parsed = DateTimeOffset::Parse(text)) return *parsed;
+  if (auto parsed = DateTimeOffset::Parse(trimmed)) return *parsed;
   throw QueryException("Invalid value '" + value + "' for " + option +
                        ". Use an age such as 12h, 7d, 2w or 3m, or a date such as 2026-06-01.");
 }

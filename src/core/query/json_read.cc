@@ -1,6 +1,6 @@
 #include "core/query/json_read.h"
 
-#include "core/query/text_match.h"
+#include "util/text.h"
 
 #include <cctype>
 #include <climits>
@@ -12,7 +12,7 @@ namespace JsonRead {
 const Json* Property(const Json* element, std::string_view name) {
   if (!element || !element->is_object()) return nullptr;
   for (auto it = element->begin(); it != element->end(); ++it) {
-    if (TextMatch::EqualsIgnoreCase(it.key(), name)) return &it.value();
+    if (text::EqualsIgnoreCase(it.key(), name)) return &it.value();
   }
   return nullptr;
 }

@@ -3,7 +3,7 @@
 #include "core/errors.h"
 #include "core/query/column_set.h"
 #include "core/query/date_filter.h"
-#include "core/query/text_match.h"
+#include "util/text.h"
 
 namespace zorv {
 namespace {
@@ -95,12 +95,12 @@ TEST(DateFilter, Messages) {
   }
 }
 
-TEST(TextMatch, FoldsCaseBeyondAscii) {
-  EXPECT_TRUE(TextMatch::EqualsIgnoreCase("ÄRGER Öl", "ärger öl"));
-  EXPECT_TRUE(TextMatch::StartsWithIgnoreCase("Łódź plant", "łÓ"));
-  EXPECT_TRUE(TextMatch::ContainsIgnoreCase("Отдел ПРОДАЖ", "продаж"));
-  EXPECT_FALSE(TextMatch::EqualsIgnoreCase("a", "ä"));
-  EXPECT_EQ(TextMatch::SplitTrimmed(" a, ,b ,", ','), (std::vector<std::string>{"a", "b"}));
+TEST(TextCompare, FoldsCaseBeyondAscii) {
+  EXPECT_TRUE(text::EqualsIgnoreCase("ÄRGER Öl", "ärger öl"));
+  EXPECT_TRUE(text::StartsWithIgnoreCase("Łódź plant", "łÓ"));
+  EXPECT_TRUE(text::ContainsIgnoreCase("Отдел ПРОДАЖ", "продаж"));
+  EXPECT_FALSE(text::EqualsIgnoreCase("a", "ä"));
+  EXPECT_EQ(text::SplitTrimmed(" a, ,b ,", ','), (std::vector<std::string>{"a", "b"}));
 }
 
 }  // namespace
