@@ -41,6 +41,12 @@ FakePortal::FakePortal(int port) : server_(std::make_unique<httplib::Server>()) 
   // Clients keep connections open and load up to 15 things at once; each open
   // connection holds one worker.
   server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // cpp-httplib closes a connection after 5 requests by default; the portal
+  // keeps it open, and tests count how many connections a client opens.
+  server_->set_keep_alive_max_count(100000);
+  // Headers and body go out in separate writes; without this each answer on a
+  // kept-alive connection waits for the client's delayed ACK (about 40 ms).
+  server_->set_tcp_nodelay(true);
   for (auto install : Installers()) install(*this);
   // Scripts run inside the route handlers, after the request body has been
   // read: answering before that would leave the body on a kept-alive

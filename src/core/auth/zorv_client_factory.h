@@ -1,0 +1,28 @@
+// Builders of the portal connections: the HTTP client, the signed-in session,
+// the anonymous sign-in API and the raw client.
+#pragma once
+
+#include <memory>
+
+#include "util/uri.h"
+
+namespace zorv {
+
+class HttpClient;
+class IAccessTokenSource;
+class ITokenRefresher;
+class ZorvRawClient;
+
+namespace ZorvClientFactory {
+
+// No redirects (a 3xx comes back as it is), no decompression, no retries,
+// certificates always verified, 100-second time-out, no default headers.
+std::shared_ptr<HttpClient> CreateHttpClient();
+
+// Without an HTTP client, a new one of CreateHttpClient.
+std::shared_ptr<ZorvRawClient> CreateRawClient(const Uri& host, std::shared_ptr<IAccessTokenSource> tokens,
+                                               std::shared_ptr<ITokenRefresher> refresher,
+                                               std::shared_ptr<HttpClient> http = nullptr);
+
+}  // namespace ZorvClientFactory
+}  // namespace zorv
