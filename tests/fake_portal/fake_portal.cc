@@ -38,25 +38,16 @@ std::optional<std::string> LoggedRequest::Header(const std::string& name) const 
 }
 
 FakePortal::FakePortal(int port) : server_(std::make_unique<httplib::Server>()) {
-  server_->set_pre_routing_handler([this](const httplib::Request& req, httplib::Response& res) {
-    return ApplyScript(req, res) ? httplib::Server::HandlerResponse::Handled
-                                 : httplib::Server::HandlerResponse::Unhandled;
-  });
-  server_->set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-    LoggedRequest entry;
-    entry.method = req.method;
-    entry.path = req.path;
-    for (const auto& [k, v] : req.params) entry.params.emplace(k, v);
-    for (const auto& [k, v] : req.headers) {
-      if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
-      entry.headers.emplace(k, v);
-    }
-    entry.body = req.body;
-    entry.status = res.status;
-    std::lock_guard lock(mutex_);
-    log_.push_back(std::move(entry));
-  });
+  // Clients keep connections open and load up to 15 things at once; each open
+  // connection holds one worker.
+  server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
   for (auto install : Installers()) install(*this);
+  // Scripts run inside the route handlers, after the request body has been
+  // read: answering before that would leave the body on a kept-alive
+  // connection, where it would be taken for the next request. These last
+  // routes give scripts a handler for paths that have no route of their own.
+  for (const char* method : {"GET", "POST", "PUT", "PATCH", "DELETE", "OPTIONS"})
+    Route(method, ".*", [](FakePortal&, const httplib::Request&, httplib::Response& res) { res.status = 404; });
   if (port == 0) {
     port_ = server_->bind_to_any_port("127.0.0.1");
   } else {
@@ -104,6 +95,21 @@ bool FakePortal::ApplyScript(const httplib::Request& req, httplib::Response& res
   return true;
 }
 
+void FakePortal::Log(const httplib::Request& req, const httplib::Response& res) {
+  LoggedRequest entry;
+  entry.method = req.method;
+  entry.path = req.path;
+  for (const auto& [k, v] : req.params) entry.params.emplace(k, v);
+  for (const auto& [k, v] : req.headers) {
+    if (k == "REMOTE_ADDR" || k == "REMOTE_PORT" || k == "LOCAL_ADDR" || k == "LOCAL_PORT") continue;
+    entry.headers.emplace(k, v);
+  }
+  entry.body = req.body;
+  entry.status = res.status;
+  std::lock_guard lock(mutex_);
+  log_.push_back(std::move(entry));
+}
+
 std::vector<LoggedRequest> FakePortal::Requests() const {
   std::lock_guard lock(mutex_);
   return log_;
@@ -122,7 +128,11 @@ void FakePortal::ClearLog() {
 }
 
 void FakePortal::Route(const std::string& method, const std::string& pattern, Handler handler) {
-  auto wrapped = [this, handler](const httplib::Request& req, httplib::Response& res) { handler(*this, req, res); };
+  // Logged before the answer goes out, so a client that has its answer finds its request in the log.
+  auto wrapped = [this, handler](const httplib::Request& req, httplib::Response& res) {
+    if (!ApplyScript(req, res)) handler(*this, req, res);
+    Log(req, res);
+  };
   if (method == "GET") server_->Get(pattern, wrapped);
   else if (method == "POST") server_->Post(pattern, wrapped);
   else if (method == "PUT") server_->Put(pattern, wrapped);

@@ -88,6 +88,7 @@ class FakePortal {
 
  private:
   bool ApplyScript(const httplib::Request& req, httplib::Response& res);
+  void Log(const httplib::Request& req, const httplib::Response& res);
 
   std::unique_ptr<httplib::Server> server_;
   std::thread thread_;

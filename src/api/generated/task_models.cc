@@ -1,0 +1,7 @@
+#include "api/generated/task_models.h"
+
+#include "api/generated/model_codec_impl.h"
+
+namespace zorv::models {
+ZORV_TASK_MODELS(ZORV_INSTANTIATE_MODEL_CODEC)
+}  // namespace zorv::models

@@ -1,0 +1,75 @@
+#include "api/runtime/curl_loader.h"
+
+#include <dlfcn.h>
+
+#include <mutex>
+#include <string>
+
+#include "api/errors.h"
+
+namespace zorv::curl {
+namespace {
+
+constexpr const char* kLibrary = "libcurl.so.4";
+
+template <class F>
+void Resolve(void* handle, const char* file, const char* name, F& slot) {
+  void* symbol = dlsym(handle, name);
+  if (!symbol)
+    throw HttpRequestError(std::string("The HTTP library ") + file + " lacks the function " + name + ".");
+  slot = reinterpret_cast<F>(symbol);
+}
+
+}  // namespace
+
+Api Load(const char* file) {
+  // The handle is never closed: the table lives as long as the process.
+  void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  if (!handle) {
+    const char* reason = dlerror();
+    throw HttpRequestError(std::string("Cannot load the HTTP library ") + file + " (" +
+                           (reason ? reason : "unknown reason") + "); install libcurl4 to reach the ZORV.");
+  }
+  Api api{};
+  Resolve(handle, file, "curl_global_init", api.global_init);
+  Resolve(handle, file, "curl_easy_init", api.easy_init);
+  Resolve(handle, file, "curl_easy_cleanup", api.easy_cleanup);
+  Resolve(handle, file, "curl_easy_reset", api.easy_reset);
+  Resolve(handle, file, "curl_easy_setopt", api.easy_setopt);
+  Resolve(handle, file, "curl_easy_getinfo", api.easy_getinfo);
+  Resolve(handle, file, "curl_easy_strerror", api.easy_strerror);
+  Resolve(handle, file, "curl_multi_init", api.multi_init);
+  Resolve(handle, file, "curl_multi_cleanup", api.multi_cleanup);
+  Resolve(handle, file, "curl_multi_add_handle", api.multi_add_handle);
+  Resolve(handle, file, "curl_multi_remove_handle", api.multi_remove_handle);
+  Resolve(handle, file, "curl_multi_perform", api.multi_perform);
+  Resolve(handle, file, "curl_multi_poll", api.multi_poll);
+  Resolve(handle, file, "curl_multi_info_read", api.multi_info_read);
+  Resolve(handle, file, "curl_multi_strerror", api.multi_strerror);
+  Resolve(handle, file, "curl_slist_append", api.slist_append);
+  Resolve(handle, file, "curl_slist_free_all", api.slist_free_all);
+  Resolve(handle, file, "curl_share_init", api.share_init);
+  Resolve(handle, file, "curl_share_setopt", api.share_setopt);
+  Resolve(handle, file, "curl_share_cleanup", api.share_cleanup);
+  return api;
+}
+
+const Api& Library() {
+  static std::once_flag once;
+  static Api api{};
+  static std::string failure;
+  std::call_once(once, [] {
+    try {
+      api = Load(kLibrary);
+      CURLcode code = api.global_init(CURL_GLOBAL_DEFAULT);
+      if (code != CURLE_OK)
+        failure = std::string("The HTTP library could not be initialised: ") + api.easy_strerror(code);
+    } catch (const HttpRequestError& e) {
+      failure = e.what();
+    }
+  });
+  if (!failure.empty()) throw HttpRequestError(failure);
+  return api;
+}
+
+}  // namespace zorv::curl

@@ -1,0 +1,338 @@
+#include "api/runtime/http_client.h"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+
+#include "api/errors.h"
+#include "api/runtime/curl_loader.h"
+
+namespace zorv {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r' || s.back() == '\n'))
+    s.remove_suffix(1);
+  return s;
+}
+
+bool IsToken(std::string_view s) {
+  static constexpr std::string_view kSpecials = "!#$%&'*+-.^_`|~";
+  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || kSpecials.find(c) != std::string_view::npos;
+  });
+}
+
+// A line break in a header would let outside text add headers of its own.
+void CheckHeader(const std::string& name, const std::string& value) {
+  if (!IsToken(name)) throw std::invalid_argument("Invalid HTTP header name '" + name + "'.");
+  if (value.find_first_of("\r\n") != std::string::npos)
+    throw std::invalid_argument("The value of the HTTP header '" + name + "' contains a line break.");
+}
+
+std::string DurationText(std::chrono::milliseconds d) {
+  if (d.count() % 1000 == 0) return std::to_string(d.count() / 1000) + " seconds";
+  return std::to_string(d.count()) + " ms";
+}
+
+// What one transfer collects; filled by curl's callbacks.
+struct Exchange {
+  HttpResponse response;
+  const BodySink* sink = nullptr;
+  std::exception_ptr sink_error;
+  bool headers_done = false;
+
+  bool Streaming() const {
+    return sink && *sink && response.status >= 200 && response.status < 300;
+  }
+};
+
+size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+  auto& x = *static_cast<Exchange*>(user);
+  size_t n = size * count;
+  std::string_view line = Trim(std::string_view(data, n));
+  if (line.substr(0, 5) == "HTTP/") {
+    // A new status line: interim answers (1xx) are replaced by the final one.
+    x.response.headers.clear();
+    x.response.reason.clear();
+    x.headers_done = false;
+    size_t space = line.find(' ');
+    std::string_view rest = space == std::string_view::npos ? std::string_view() : line.substr(space + 1);
+    int status = 0;
+    size_t k = 0;
+    while (k < rest.size() && k < 3 && std::isdigit(static_cast<unsigned char>(rest[k])))
+      status = status * 10 + (rest[k++] - '0');
+    x.response.status = status;
+    if (k < rest.size()) x.response.reason = std::string(Trim(rest.substr(k)));
+  } else if (line.empty()) {
+    x.headers_done = x.response.status >= 200;
+  } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
+    x.response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                    std::string(Trim(line.substr(colon + 1))));
+  }
+  return n;
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user) {
+  auto& x = *static_cast<Exchange*>(user);
+  size_t n = size * count;
+  if (x.Streaming()) {
+    try {
+      (*x.sink)(std::string_view(data, n));
+    } catch (...) {
+      x.sink_error = std::current_exception();
+      return 0;  // anything but n ends the transfer
+    }
+  } else {
+    x.response.body.append(data, n);
+  }
+  return n;
+}
+
+class HeaderList {
+ public:
+  explicit HeaderList(const curl::Api& api) : api_(api) {}
+  ~HeaderList() {
+    if (list_) api_.slist_free_all(list_);
+  }
+  HeaderList(const HeaderList&) = delete;
+  HeaderList& operator=(const HeaderList&) = delete;
+
+  void Append(const std::string& line) {
+    curl_slist* next = api_.slist_append(list_, line.c_str());
+    if (!next) throw std::bad_alloc();
+    list_ = next;
+  }
+  curl_slist* Get() const { return list_; }
+
+ private:
+  const curl::Api& api_;
+  curl_slist* list_ = nullptr;
+};
+
+}  // namespace
+
+bool SameHeaderName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_view name) {
+  for (const auto& [k, v] : headers)
+    if (SameHeaderName(k, name)) return v;
+  return std::nullopt;
+}
+
+struct HttpClient::Impl {
+  // One easy handle with its own multi handle: the multi handle keeps the
+  // connection open between the requests that use this pair.
+  struct Transfer {
+    CURL* easy = nullptr;
+    CURLM* multi = nullptr;
+  };
+
+  explicit Impl(Options o) : options(o) {}
+
+  ~Impl() {
+    if (!api) return;
+    for (const auto& t : idle) {
+      api->multi_cleanup(t.multi);
+      api->easy_cleanup(t.easy);
+    }
+    if (share) api->share_cleanup(share);
+  }
+
+  // Loads libcurl on the first request rather than at start-up.
+  const curl::Api& Start() {
+    std::lock_guard lock(mutex);
+    if (!api) {
+      const curl::Api& library = curl::Library();
+      CURLSH* s = library.share_init();
+      if (!s) throw std::bad_alloc();
+      library.share_setopt(s, CURLSHOPT_LOCKFUNC, &LockShare);
+      library.share_setopt(s, CURLSHOPT_UNLOCKFUNC, &UnlockShare);
+      library.share_setopt(s, CURLSHOPT_USERDATA, this);
+      library.share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_DNS);
+      library.share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_SSL_SESSION);
+      share = s;
+      api = &library;
+    }
+    return *api;
+  }
+
+  Transfer Acquire() {
+    std::lock_guard lock(mutex);
+    if (!idle.empty()) {
+      Transfer t = idle.back();
+      idle.pop_back();
+      return t;
+    }
+    Transfer t{api->easy_init(), api->multi_init()};
+    if (!t.easy || !t.multi) {
+      if (t.easy) api->easy_cleanup(t.easy);
+      if (t.multi) api->multi_cleanup(t.multi);
+      throw std::bad_alloc();
+    }
+    return t;
+  }
+
+  // Most recently used first, so sequential requests keep to one connection.
+  void Release(Transfer t) {
+    std::lock_guard lock(mutex);
+    idle.push_back(t);
+  }
+
+  static void LockShare(CURL*, curl_lock_data data, curl_lock_access, void* user) {
+    static_cast<Impl*>(user)->share_locks[static_cast<size_t>(data)].lock();
+  }
+  static void UnlockShare(CURL*, curl_lock_data data, void* user) {
+    static_cast<Impl*>(user)->share_locks[static_cast<size_t>(data)].unlock();
+  }
+
+  HttpResponse Run(const HttpRequest& request, const CancellationToken& cancel, const BodySink& sink);
+
+  Options options;
+  std::mutex mutex;
+  const curl::Api* api = nullptr;
+  CURLSH* share = nullptr;
+  std::vector<Transfer> idle;
+  std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
+};
+
+HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const CancellationToken& cancel,
+                                   const BodySink& sink) {
+  if (!IsToken(request.method)) throw std::invalid_argument("Invalid HTTP method '" + request.method + "'.");
+  for (const auto& [name, value] : request.headers) CheckHeader(name, value);
+  cancel.ThrowIfCancelled();
+
+  const curl::Api& c = Start();
+  Transfer transfer = Acquire();
+  struct Return {
+    Impl& impl;
+    Transfer t;
+    ~Return() { impl.Release(t); }
+  } give_back{*this, transfer};
+  CURL* easy = transfer.easy;
+  c.easy_reset(easy);
+
+  auto set = [&](CURLoption option, auto value) {
+    CURLcode code = c.easy_setopt(easy, option, value);
+    if (code != CURLE_OK) throw HttpRequestError(std::string("The HTTP library refused an option: ") + c.easy_strerror(code));
+  };
+
+  HeaderList headers(c);
+  bool has_accept = false, has_content_type = false;
+  for (const auto& [name, value] : request.headers) {
+    has_accept = has_accept || SameHeaderName(name, "Accept");
+    has_content_type = has_content_type || SameHeaderName(name, "Content-Type");
+    // "Name;" is curl's form for a header with an empty value; "Name:" would remove it.
+    headers.Append(value.empty() ? name + ";" : name + ": " + value);
+  }
+  if (!has_accept) headers.Append("Accept:");
+  headers.Append("Expect:");
+  if (!has_content_type && (request.body || request.method == "POST")) headers.Append("Content-Type:");
+
+  Exchange x;
+  x.sink = &sink;
+  char error_text[CURL_ERROR_SIZE] = {0};
+  long timeout_ms = static_cast<long>(options.timeout.count());
+
+  set(CURLOPT_URL, request.url.c_str());
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_FOLLOWLOCATION, 0L);
+  set(CURLOPT_SSL_VERIFYPEER, 1L);
+  set(CURLOPT_SSL_VERIFYHOST, 2L);
+  set(CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
+  set(CURLOPT_CONNECTTIMEOUT_MS, timeout_ms);
+  set(CURLOPT_HTTPHEADER, headers.Get());
+  set(CURLOPT_HEADERFUNCTION, &OnHeader);
+  set(CURLOPT_HEADERDATA, static_cast<void*>(&x));
+  set(CURLOPT_WRITEFUNCTION, &OnBody);
+  set(CURLOPT_WRITEDATA, static_cast<void*>(&x));
+  set(CURLOPT_ERRORBUFFER, error_text);
+  set(CURLOPT_SHARE, share);
+  if (sink) {
+    // A streamed body has no overall limit, only one on stalls.
+    set(CURLOPT_LOW_SPEED_LIMIT, 1L);
+    set(CURLOPT_LOW_SPEED_TIME, std::max(1L, timeout_ms / 1000));
+  }
+  const char* body = request.body ? request.body->data() : "";
+  auto body_size = static_cast<curl_off_t>(request.body ? request.body->size() : 0);
+  if (request.method == "GET" && !request.body) {
+    set(CURLOPT_HTTPGET, 1L);
+  } else if (request.method == "HEAD") {
+    set(CURLOPT_NOBODY, 1L);
+  } else if (request.method == "POST") {
+    set(CURLOPT_POST, 1L);
+    set(CURLOPT_POSTFIELDSIZE_LARGE, body_size);
+    set(CURLOPT_POSTFIELDS, body);
+  } else {
+    set(CURLOPT_CUSTOMREQUEST, request.method.c_str());
+    if (request.body) {
+      set(CURLOPT_POSTFIELDSIZE_LARGE, body_size);
+      set(CURLOPT_POSTFIELDS, body);
+    }
+  }
+
+  CURLMcode added = c.multi_add_handle(transfer.multi, easy);
+  if (added != CURLM_OK) throw HttpRequestError(std::string("The HTTP library failed: ") + c.multi_strerror(added));
+  struct Detach {
+    const curl::Api& c;
+    Transfer t;
+    ~Detach() { c.multi_remove_handle(t.multi, t.easy); }
+  } detach{c, transfer};
+
+  const auto deadline = Clock::now() + options.timeout;
+  CURLcode result = CURLE_OK;
+  for (;;) {
+    int running = 0;
+    CURLMcode code = c.multi_perform(transfer.multi, &running);
+    if (code != CURLM_OK) throw HttpRequestError(std::string("The HTTP library failed: ") + c.multi_strerror(code));
+    bool done = false;
+    int queued = 0;
+    while (CURLMsg* message = c.multi_info_read(transfer.multi, &queued)) {
+      if (message->msg == CURLMSG_DONE && message->easy_handle == easy) {
+        result = message->data.result;
+        done = true;
+      }
+    }
+    if (done) break;
+    cancel.ThrowIfCancelled();
+    bool limited = !(x.Streaming() && x.headers_done);
+    auto now = Clock::now();
+    if (limited && now >= deadline)
+      throw RequestTimeout("The request timed out after " + DurationText(options.timeout) + ".");
+    int wait_ms = 1000;
+    if (limited)
+      wait_ms = static_cast<int>(std::clamp<int64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now).count() + 1, 1, 1000));
+    // The token's descriptor wakes the wait as soon as Ctrl+C is pressed.
+    curl_waitfd wake{cancel.WaitFd(), CURL_WAIT_POLLIN, 0};
+    c.multi_poll(transfer.multi, wake.fd >= 0 ? &wake : nullptr, wake.fd >= 0 ? 1u : 0u, wait_ms, nullptr);
+  }
+
+  if (x.sink_error) std::rethrow_exception(x.sink_error);
+  if (result == CURLE_OK) return std::move(x.response);
+  if (result == CURLE_OPERATION_TIMEDOUT)
+    throw RequestTimeout("The request timed out after " + DurationText(options.timeout) + ".");
+  std::string reason = error_text[0] ? error_text : c.easy_strerror(result);
+  throw HttpRequestError("The request failed: " + reason);
+}
+
+HttpClient::HttpClient() : HttpClient(Options{}) {}
+HttpClient::HttpClient(Options options) : impl_(std::make_unique<Impl>(options)) {}
+HttpClient::~HttpClient() = default;
+
+HttpResponse HttpClient::Send(const HttpRequest& request, const CancellationToken& cancel, const BodySink& sink) {
+  return impl_->Run(request, cancel, sink);
+}
+
+}  // namespace zorv
