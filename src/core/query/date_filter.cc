@@ -61,4 +61,21 @@ DateTimeOffset Parse(const std::string& value, const std::string& option, const 
                        ". Use an age such as 12h, 7d, 2w or 3m, or a date such as 2026-06-01.");
 }
 
+models::QueryWhere Where(const std::string& field, models::PredicateOperator op, const DateTimeOffset& time) {
+  models::QueryWhere where;
+  where.Field = field;
+  where.Operator = op;
+  where.Condition = models::PredicateCondition::And;
+  where.IgnoreCase = true;
+  where.IsComplex = false;
+  models::SerializableObject value;
+  value.IsEnum = false;
+  value.TypeCode = models::TypeCodeObject::DateTime;
+  value.TypeName = "System.DateTime";
+  std::string iso = time.ToUtc().ToIso7();
+  value.StringValue = iso.substr(0, iso.size() - 6) + "Z";  // "+00:00" written the round-trip way
+  where.Value = std::move(value);
+  return where;
+}
+
 }  // namespace zorv::DateFilter

@@ -4,11 +4,15 @@
 
 #include <string>
 
+#include "api/generated/query_models.h"
 #include "util/datetime.h"
 
 namespace zorv::DateFilter {
 
 // Throws QueryException with a message that quotes `value` as typed and names `option`.
 DateTimeOffset Parse(const std::string& value, const std::string& option, const DateTimeOffset& now);
+
+// The portal's predicate "field <operator> time", the time sent in UTC with seven fraction digits.
+models::QueryWhere Where(const std::string& field, models::PredicateOperator op, const DateTimeOffset& time);
 
 }  // namespace zorv::DateFilter

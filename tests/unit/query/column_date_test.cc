@@ -105,3 +105,18 @@ TEST(TextCompare, FoldsCaseBeyondAscii) {
 
 }  // namespace
 }  // namespace zorv
+
+namespace zorv {
+namespace {
+
+TEST(DateFilter, WhereSendsUtcRoundTripText) {
+  auto where = DateFilter::Where("Created", models::PredicateOperator::GreaterThanOrEqual,
+                                 *DateTimeOffset::Parse("2026-06-01"));
+  EXPECT_EQ(models::WriteModel(where),
+            R"({"condition":"And","field":"Created","ignoreCase":true,"isComplex":false,)"
+            R"("operator":"GreaterThanOrEqual","value":{"isEnum":false,)"
+            R"("stringValue":"2026-05-31T22:00:00.0000000Z","typeCode":"DateTime","typeName":"System.DateTime"}})");
+}
+
+}  // namespace
+}  // namespace zorv
