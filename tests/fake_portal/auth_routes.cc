@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace fake::auth {
 namespace {
@@ -95,6 +96,7 @@ void Install(FakePortal& portal) {
         {"accessSeconds", 3600},
         {"refreshSeconds", 7 * 24 * 3600},
         {"counter", 0},
+        {"refreshDelayMs", 0},
         {"access", Json::object()},
         {"refresh", Json::object()},
         {"challenges", Json::object()}};
@@ -130,6 +132,12 @@ void Install(FakePortal& portal) {
   portal.Route("POST", "/api/auth/refresh", [](FakePortal& p, const httplib::Request& req, httplib::Response& res) {
     auto body = Body(req, res);
     if (!body) return;
+    int delay_ms = 0;
+    {
+      std::lock_guard lock(p.DataMutex());
+      delay_ms = State(p)["refreshDelayMs"].get<int>();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     std::lock_guard lock(p.DataMutex());
     Json& state = State(p);
     std::string token = Text(*body, "refreshToken");
@@ -156,15 +164,20 @@ void Install(FakePortal& portal) {
   });
 
   portal.Route("GET", "/api/auth/me", [](FakePortal& p, const httplib::Request& req, httplib::Response& res) {
-    if (!RequireBearer(p, req, res)) return;
+    std::optional<std::string> username = BearerUser(p, req);
+    if (!username) return SendProblem(res, 401, "Unauthorized");
     std::lock_guard lock(p.DataMutex());
-    const Json* user = FindUser(State(p), *BearerUser(p, req));
-    SendJson(res, UserDto(*user));
+    SendJson(res, UserDto(*FindUser(State(p), *username)));
   });
 }
 RouteRegistrar registrar(&Install);
 
 }  // namespace
+
+void SetRefreshDelay(FakePortal& portal, std::chrono::milliseconds delay) {
+  std::lock_guard lock(portal.DataMutex());
+  State(portal)["refreshDelayMs"] = delay.count();
+}
 
 Json IssueTokens(FakePortal& portal, const std::string& username) {
   std::lock_guard lock(portal.DataMutex());
