@@ -4,11 +4,13 @@
 #include <httplib.h>
 
 #include <future>
+#include <iostream>
 
 #include "api/errors.h"
 #include "core/auth/token_refresh_coordinator.h"
 #include "core/auth/zorv_client_factory.h"
 #include "fake_portal/auth_routes.h"
+#include "fake_portal/raw_routes.h"
 #include "unit/auth/auth_test_support.h"
 
 namespace zorv {
@@ -127,6 +129,21 @@ TEST_F(ZorvApiSessionTest, FifteenParallelRequestsWithAnExpiringTokenCauseOneRef
     if (request.path == "/api/auth/me") {
       EXPECT_EQ(request.Header("Authorization"), "Bearer access-2");
     }
+}
+
+TEST_F(ZorvApiSessionTest, SequentialRequestsShareOneConnection) {
+  constexpr int kRequests = 20;
+  SignIn();
+  auto echo = [](const ZorvApiClient&) {
+    RequestInformation request;
+    request.HttpMethod = "GET";
+    request.UrlTemplate = "{+baseurl}/api/echo";
+    return request;
+  };
+  for (int i = 0; i < kRequests; ++i) EXPECT_EQ(session->SendJsonAsync(echo, "x", {})["user"], "ada");
+  const size_t connections = fake::raw::ConnectionsSeen(portal);
+  std::cout << "connections: " << connections << " for " << kRequests << " sequential requests of a session\n";
+  EXPECT_EQ(connections, 1u);
 }
 
 TEST_F(ZorvApiSessionTest, AHostWithAPathKeepsItBeforeEveryOperation) {
