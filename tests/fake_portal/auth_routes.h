@@ -11,7 +11,9 @@
 
 namespace fake::auth {
 
-// The seeded users: "ada" (no second factor) and "grace" (second factor kCode).
+// The seeded users: "ada" (no second factor) and "grace" (second factor kCode),
+// both with kPassword, and "ann" (password "secret"), the user of the seeded
+// tasks and errors.
 inline constexpr const char* kPassword = "correct horse";
 inline constexpr const char* kCode = "424242";
 
@@ -24,6 +26,9 @@ void SetRefreshDelay(FakePortal& portal, std::chrono::milliseconds delay);
 
 // Tokens for `username` as a sign-in would answer them (the token answer's JSON).
 Json IssueTokens(FakePortal& portal, const std::string& username);
+
+// A second-factor challenge for `username`, as a sign-in would answer it.
+std::string IssueChallenge(FakePortal& portal, const std::string& username);
 
 // The user name behind a valid "Authorization: Bearer" header, else none.
 std::optional<std::string> BearerUser(FakePortal& portal, const httplib::Request& req);
