@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <ctime>
+#include <thread>
 
 namespace fake::auth {
 namespace {
@@ -38,10 +39,20 @@ const Json* FindUser(const Json& state, const std::string& username) {
   return nullptr;
 }
 
+// The user as the portal describes it: the record without password and code.
+std::string NewChallenge(Json& state, const std::string& username) {
+  int n = state.value("challengeCounter", 0) + 1;
+  state["challengeCounter"] = n;
+  std::string challenge = "challenge-" + std::to_string(n);
+  state["challenges"][challenge] = username;
+  return challenge;
+}
+
 Json UserDto(const Json& user) {
-  return {{"customerId", user["customerId"]}, {"displayName", user["displayName"]},
-          {"emailAddress", user["emailAddress"]}, {"userId", user["userId"]},
-          {"username", user["username"]},         {"userType", "Customer"}};
+  Json dto = user;
+  dto.erase("password");
+  dto.erase("code");
+  return dto;
 }
 
 // New tokens for a user; caller holds the data lock.
@@ -67,72 +78,78 @@ Json IssueTokens(Json& state, const Json& user) {
   return answer;
 }
 
-std::optional<Json> Body(const httplib::Request& req, httplib::Response& res) {
-  Json body = Json::parse(req.body, nullptr, false);
-  if (body.is_discarded() || !body.is_object()) {
-    SendProblem(res, 400, "Bad Request", "The body is not a JSON object.");
-    return std::nullopt;
-  }
-  return body;
-}
-
 std::string Text(const Json& body, const char* name) {
   auto it = body.find(name);
   return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+Json User(const std::string& username, const std::string& password, const std::string& display_name,
+          const std::string& user_id, const std::string& user_type, const Json& code) {
+  return {{"customerId", "b7e4c8a2-0d3e-4f5a-8b6c-7d8e9f0a1b2c"},
+          {"displayName", display_name},
+          {"emailAddress", username + "@example.test"},
+          {"lastSelectedProductId", "3f2504e0-4f89-41d3-9a0c-0305e82c3301"},
+          {"userId", user_id},
+          {"username", username},
+          {"userType", user_type},
+          {"password", password},
+          {"code", code}};
 }
 
 void Install(FakePortal& portal) {
   {
     std::lock_guard lock(portal.DataMutex());
     portal.Data()["auth"] = {
-        {"users",
-         Json::array({{{"username", "ada"}, {"password", kPassword}, {"displayName", "Ada Lovelace"},
-                       {"emailAddress", "ada@example.com"}, {"userId", "2f1c6a1e-0f0b-4d9e-9a7e-0a1b2c3d4e01"},
-                       {"customerId", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}, {"code", nullptr}},
-                      {{"username", "grace"}, {"password", kPassword}, {"displayName", "Grace Hopper"},
-                       {"emailAddress", "grace@example.com"}, {"userId", "2f1c6a1e-0f0b-4d9e-9a7e-0a1b2c3d4e02"},
-                       {"customerId", "7c9e6679-7425-40de-944b-e07fc1f90ae7"}, {"code", kCode}}})},
+        {"users", Json::array({User("ada", kPassword, "Ada Lovelace", "2f1c6a1e-0f0b-4d9e-9a7e-0a1b2c3d4e01",
+                                    "Customer", nullptr),
+                               User("grace", kPassword, "Grace Hopper", "2f1c6a1e-0f0b-4d9e-9a7e-0a1b2c3d4e02",
+                                    "Customer", kCode),
+                               // The user of the seeded tasks and errors (routes_generated.cc).
+                               User("ann", "secret", "Ann Example", "6a1d1c52-8f3c-4c1e-9d7e-1b2c3d4e5f60",
+                                    "Developer", nullptr)})},
         {"accessSeconds", 3600},
         {"refreshSeconds", 7 * 24 * 3600},
         {"counter", 0},
+        {"refreshDelayMs", 0},
         {"access", Json::object()},
         {"refresh", Json::object()},
         {"challenges", Json::object()}};
   }
 
   portal.Route("POST", "/api/auth/login", [](FakePortal& p, const httplib::Request& req, httplib::Response& res) {
-    auto body = Body(req, res);
-    if (!body) return;
+    Json body = ExpectRequest(p, req, "sign-in", kAcceptJson);
     std::lock_guard lock(p.DataMutex());
     Json& state = State(p);
-    const Json* user = FindUser(state, Text(*body, "username"));
-    if (!user || (*user)["password"] != Text(*body, "password")) return SendProblem(res, 401, "Unauthorized");
+    const Json* user = FindUser(state, Text(body, "username"));
+    if (!user || (*user)["password"] != Text(body, "password")) return SendProblem(res, 401, "Unauthorized");
     if ((*user)["code"].is_null()) return SendJson(res, {{"session", IssueTokens(state, *user)}, {"requiresTwoFactor", false}});
-    std::string challenge = "challenge-" + std::to_string(state["challenges"].size() + 1);
-    state["challenges"][challenge] = (*user)["username"];
-    SendJson(res, {{"requiresTwoFactor", true}, {"challengeToken", challenge}});
+    SendJson(res, {{"requiresTwoFactor", true}, {"challengeToken", NewChallenge(state, (*user)["username"])}});
   });
 
   portal.Route("POST", "/api/auth/login/two-factor",
                [](FakePortal& p, const httplib::Request& req, httplib::Response& res) {
-                 auto body = Body(req, res);
-                 if (!body) return;
+                 Json body = ExpectRequest(p, req, "second factor", kAcceptJson);
                  std::lock_guard lock(p.DataMutex());
                  Json& state = State(p);
-                 auto challenge = state["challenges"].find(Text(*body, "challengeToken"));
+                 auto challenge = state["challenges"].find(Text(body, "challengeToken"));
                  if (challenge == state["challenges"].end()) return SendProblem(res, 401, "Unauthorized");
                  const Json* user = FindUser(state, challenge->get<std::string>());
-                 if (!user || (*user)["code"] != Text(*body, "code")) return SendProblem(res, 401, "Unauthorized");
+                 if (!user || (*user)["code"] != Text(body, "code")) return SendProblem(res, 401, "Unauthorized");
                  state["challenges"].erase(challenge);
                  SendJson(res, IssueTokens(state, *user));
                });
 
   portal.Route("POST", "/api/auth/refresh", [](FakePortal& p, const httplib::Request& req, httplib::Response& res) {
-    auto body = Body(req, res);
-    if (!body) return;
+    Json body = ExpectRequest(p, req, "refresh", kAcceptJson);
+    int delay_ms = 0;
+    {
+      std::lock_guard lock(p.DataMutex());
+      delay_ms = State(p)["refreshDelayMs"].get<int>();
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     std::lock_guard lock(p.DataMutex());
     Json& state = State(p);
-    std::string token = Text(*body, "refreshToken");
+    std::string token = Text(body, "refreshToken");
     auto record = state["refresh"].find(token);
     if (record == state["refresh"].end()) return SendProblem(res, 401, "Unauthorized");
     if ((*record)["spent"] == true) {
@@ -147,29 +164,39 @@ void Install(FakePortal& portal) {
   });
 
   portal.Route("POST", "/api/auth/logout", [](FakePortal& p, const httplib::Request& req, httplib::Response& res) {
-    auto body = Body(req, res);
-    if (!body) return;
+    Json body = ExpectRequest(p, req, "sign-out", nullptr);
     std::lock_guard lock(p.DataMutex());
     auto& refresh = State(p)["refresh"];
-    if (auto record = refresh.find(Text(*body, "refreshToken")); record != refresh.end()) (*record)["spent"] = true;
+    if (auto record = refresh.find(Text(body, "refreshToken")); record != refresh.end()) (*record)["spent"] = true;
     res.status = 204;
   });
 
   portal.Route("GET", "/api/auth/me", [](FakePortal& p, const httplib::Request& req, httplib::Response& res) {
-    if (!RequireBearer(p, req, res)) return;
+    ExpectRequest(p, req, "current user", kAcceptJson);
+    std::optional<std::string> username = BearerUser(p, req);
+    if (!username) return SendProblem(res, 401, "Unauthorized");
     std::lock_guard lock(p.DataMutex());
-    const Json* user = FindUser(State(p), *BearerUser(p, req));
-    SendJson(res, UserDto(*user));
+    SendJson(res, UserDto(*FindUser(State(p), *username)));
   });
 }
 RouteRegistrar registrar(&Install);
 
 }  // namespace
 
+void SetRefreshDelay(FakePortal& portal, std::chrono::milliseconds delay) {
+  std::lock_guard lock(portal.DataMutex());
+  State(portal)["refreshDelayMs"] = delay.count();
+}
+
 Json IssueTokens(FakePortal& portal, const std::string& username) {
   std::lock_guard lock(portal.DataMutex());
   Json& state = State(portal);
   return IssueTokens(state, *FindUser(state, username));
+}
+
+std::string IssueChallenge(FakePortal& portal, const std::string& username) {
+  std::lock_guard lock(portal.DataMutex());
+  return NewChallenge(State(portal), username);
 }
 
 void SetLifetimes(FakePortal& portal, int access_seconds, std::optional<int> refresh_seconds) {

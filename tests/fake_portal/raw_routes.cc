@@ -4,7 +4,11 @@
 //   GET /api/bytes  -> the 256 byte values in order, application/octet-stream
 // Each answer also notes the client's port under Data()["peers"], one entry
 // per request, so a test can count the connections a client opened.
+#include "fake_portal/raw_routes.h"
+
 #include <httplib.h>
+
+#include <set>
 
 #include "fake_portal/auth_routes.h"
 
@@ -26,14 +30,16 @@ void Install(FakePortal& portal) {
       Json headers = Json::object();
       for (const auto& [k, v] : req.headers)
         if (k.rfind("X-", 0) == 0 || k.rfind("x-", 0) == 0) headers[k] = v;
-      SendJson(res, {{"method", req.method},
-                     {"path", req.path},
-                     {"query", query},
-                     {"accept", req.get_header_value("Accept")},
-                     {"contentType", req.get_header_value("Content-Type")},
-                     {"body", req.body},
-                     {"headers", headers},
-                     {"user", *auth::BearerUser(p, req)}});
+      Json echo = {{"method", req.method},
+                   {"path", req.path},
+                   {"query", query},
+                   {"accept", req.get_header_value("Accept")},
+                   {"contentType", req.get_header_value("Content-Type")},
+                   {"body", req.body},
+                   {"headers", headers},
+                   {"user", *auth::BearerUser(p, req)}};
+      // A binary body is echoed with its invalid UTF-8 replaced; the request log has the bytes.
+      res.set_content(echo.dump(-1, ' ', false, Json::error_handler_t::replace), "application/json; charset=utf-8");
     });
   }
   portal.Route("GET", "/api/bytes", [](FakePortal& p, const httplib::Request& req, httplib::Response& res) {
@@ -47,4 +53,12 @@ void Install(FakePortal& portal) {
 RouteRegistrar registrar(&Install);
 
 }  // namespace
+
+size_t raw::ConnectionsSeen(FakePortal& portal) {
+  std::lock_guard lock(portal.DataMutex());
+  std::set<int> ports;
+  for (const auto& port : portal.Data()["peers"]) ports.insert(port.get<int>());
+  return ports.size();
+}
+
 }  // namespace fake

@@ -3,7 +3,8 @@
 namespace zorv::api {
 namespace {
 
-#define ZORV_OPERATION_INFO(number, name, method, url_template, accept, query) OperationInfo{method, url_template, accept},
+#define ZORV_OPERATION_INFO(number, name, method, url_template, accept, query) \
+  OperationInfo{method, url_template, accept},
 constexpr OperationInfo kOperations[] = {ZORV_OPERATIONS(ZORV_OPERATION_INFO)};
 #undef ZORV_OPERATION_INFO
 

@@ -3,7 +3,6 @@
 #include <sys/stat.h>
 
 #include <algorithm>
-
 #include <ostream>
 
 #include "api/session/zorv_api_errors.h"

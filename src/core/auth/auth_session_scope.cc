@@ -38,6 +38,21 @@ std::shared_ptr<ZorvRawClient> AuthSessionScope::CreateRawClient(const CliContex
   return ZorvClientFactory::CreateRawClient(host, Store, CreateRefresher(context, host), context.HttpClientFactory());
 }
 
+std::pair<AuthSessionScope, std::shared_ptr<ZorvApiSession>> AuthSessionScope::OpenSession(const CliContext& context) {
+  AuthSessionScope scope = Open(context);
+  if (!AuthService::GetStatus(*scope.Store).IsSignedIn) throw CliException::AuthRequired(kNotSignedIn);
+  Uri host = scope.Config.Resolver.ResolveHost();
+  scope.RequireSignedIn(host);
+  auto session = scope.CreateSession(context, host);
+  return {std::move(scope), std::move(session)};
+}
+
+std::shared_ptr<ZorvApiSession> AuthSessionScope::CreateSession(const CliContext& context, const Uri& host) const {
+  if (!context.HttpClientFactory) throw std::logic_error("the context has no HTTP client factory");
+  return ZorvClientFactory::CreateAuthenticatedSession(host, Store, CreateRefresher(context, host),
+                                                       context.HttpClientFactory());
+}
+
 Uri AuthSessionScope::ParseHost(const std::string& text) {
   HostParseResult parsed = ZorvHost::TryParse(text);
   if (!parsed.Success) throw CliException::Usage(parsed.Error.value_or("Invalid host."));

@@ -59,8 +59,8 @@ TEST(Operations, EachOperationDescribesItsRequest) {
       {4, [](auto& c) { return c.Api().Auth().Logout().ToPostRequestInformation({.RefreshToken = "r"}); }, "POST",
        "/api/auth/logout", nullptr, R"({"refreshToken":"r"})"},
       {5, [](auto& c) { return c.Api().Auth().Me().ToGetRequestInformation(); }, "GET", "/api/auth/me", kA, ""},
-      {6, [](auto& c) { return c.Api().Products().List().ToPostRequestInformation({}); }, "POST",
-       "/api/products/list", kA, R"({"includeIcon":false})"},
+      {6, [](auto& c) { return c.Api().Products().List().ToPostRequestInformation({}); }, "POST", "/api/products/list",
+       kA, R"({"includeIcon":false})"},
       {7,
        [](auto& c) {
          return c.Api().Crm().Customers().ToPostRequestInformation({.ProductId = kProduct, .Search = "acme"});
@@ -69,11 +69,10 @@ TEST(Operations, EachOperationDescribesItsRequest) {
        R"({"includeLastDownloadedVersion":false,"includePersons":false,"productId":")" + P + R"(","search":"acme"})"},
       {8,
        [](auto& c) {
-         return c.Api().Customization().CustomValues().List().ToPostRequestInformation(
-             {.Take = 500}, [](auto& config) {
-               config.QueryParameters.Type = CustomValueType::Status;
-               config.QueryParameters.ProductId = kProduct;
-             });
+         return c.Api().Customization().CustomValues().List().ToPostRequestInformation({.Take = 500}, [](auto& config) {
+           config.QueryParameters.Type = CustomValueType::Status;
+           config.QueryParameters.ProductId = kProduct;
+         });
        },
        "POST", "/api/customization/custom-values/list?productId=" + P + "&type=Status", kA, R"({"take":500})"},
       {9, [](auto& c) { return c.Api().Users().List().ToPostRequestInformation({.Search = "ann"}); }, "POST",
@@ -91,8 +90,8 @@ TEST(Operations, EachOperationDescribesItsRequest) {
          });
        },
        "GET", "/api/tasks/" + T + "?IncludeHistory=true&ProductId=" + P, kA, ""},
-      {11, [](auto& c) { return c.Api().Tasks().Item(kTask).ToGetRequestInformation(); }, "GET", "/api/tasks/" + T,
-       kA, ""},
+      {11, [](auto& c) { return c.Api().Tasks().Item(kTask).ToGetRequestInformation(); }, "GET", "/api/tasks/" + T, kA,
+       ""},
       {11,
        [](auto& c) {
          return c.Api().Tasks().Item(kTask).ToGetRequestInformation([](auto& config) {
@@ -144,14 +143,14 @@ TEST(Operations, EachOperationDescribesItsRequest) {
        [](auto& c) {
          ModifyTaskRequestParameters parameters;
          parameters.TaskIds = std::vector<Guid>{kTask};
-         parameters.PropertyChanges =
-             std::vector<TaskPropertyChange>{{.Property = "Deadline", .Value = Json(nullptr)},
-                                             {.Property = "TaskName", .Value = Json("New")}};
+         parameters.PropertyChanges = std::vector<TaskPropertyChange>{{.Property = "Deadline", .Value = Json(nullptr)},
+                                                                      {.Property = "TaskName", .Value = Json("New")}};
          return c.Api().Tasks().Modifytask().ToPostRequestInformation({.Parameters = parameters});
        },
        "POST", "/api/tasks/modifytask", kA,
        R"({"parameters":{"propertyChanges":[{"property":"Deadline","value":null},{"property":"TaskName","value":"New"}],)"
-       R"("taskIds":[")" + T + R"("]}})"},
+       R"("taskIds":[")" +
+           T + R"("]}})"},
       {20,
        [](auto& c) {
          return c.Api().Tasks().Savetask().ToPostRequestInformation({.Task = TaskObject{.TaskName = "New"}});
@@ -161,7 +160,8 @@ TEST(Operations, EachOperationDescribesItsRequest) {
        "/api/billing-hours/list", kA,
        R"({"includeApplicationError":false,"includeBillingDocument":false,"includeCreator":false,)"
        R"("includeCustomer":false,"includeExecuter":false,"includeInternalWork":false,"includeModifier":false,)"
-       R"("includeTask":false,"taskId":")" + T + R"("})"},
+       R"("includeTask":false,"taskId":")" +
+           T + R"("})"},
       {22,
        [](auto& c) {
          return c.Api().BillingHours().Save().ToPostRequestInformation({.BillingHour = BillingHour{.Hours = 1.5}});
@@ -217,9 +217,7 @@ TEST(Operations, EachOperationDescribesItsRequest) {
        R"({"parameters":{"activities":"a","billingHourIds":[")" + H + R"("],"productId":")" + P +
            R"(","type":"BillingRelevant"}})"},
       {30,
-       [](auto& c) {
-         return c.Api().Errors().ApplicationErrors().ToPostRequestInformation({.ProductId = kProduct});
-       },
+       [](auto& c) { return c.Api().Errors().ApplicationErrors().ToPostRequestInformation({.ProductId = kProduct}); },
        "POST", "/api/errors/application-errors", kA,
        R"({"includeErrorUserAssignments":false,"includeUser":false,"productId":")" + P + R"("})"},
       {31,
@@ -230,8 +228,9 @@ TEST(Operations, EachOperationDescribesItsRequest) {
            config.QueryParameters.DoNotTruncateStacktrace = true;
          });
        },
-       "GET", "/api/errors/application-errors/" + E + "?DoNotTruncateStacktrace=true&IncludeReports=false&ProductId=" + P,
-       kA, ""},
+       "GET",
+       "/api/errors/application-errors/" + E + "?DoNotTruncateStacktrace=true&IncludeReports=false&ProductId=" + P, kA,
+       ""},
       {32,
        [](auto& c) {
          return c.Api().Errors().ApplicationErrors().Item(kError).History().ToGetRequestInformation(
@@ -284,9 +283,7 @@ TEST(Operations, EachOperationDescribesItsRequest) {
        },
        "POST", "/api/errors/application-errors/batch/set-type", kA, R"({"newType":"DatabaseError"})"},
       {40,
-       [](auto& c) {
-         return c.Api().Errors().Reports().ToPostRequestInformation({.Filter = ErrorReportsFilter{}});
-       },
+       [](auto& c) { return c.Api().Errors().Reports().ToPostRequestInformation({.Filter = ErrorReportsFilter{}}); },
        "POST", "/api/errors/reports", kA,
        R"({"filter":{"reportsListingType":"All","showOrvaneErrors":false},"includeApplicationError":false,)"
        R"("includeCustomer":false})"},

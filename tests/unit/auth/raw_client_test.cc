@@ -4,12 +4,12 @@
 #include <httplib.h>
 
 #include <iostream>
-#include <set>
 
 #include "api/runtime/http_client.h"
 #include "core/auth/token_access_token_provider.h"
 #include "core/auth/zorv_client_factory.h"
 #include "fake_portal/auth_routes.h"
+#include "fake_portal/raw_routes.h"
 #include "unit/auth/auth_test_support.h"
 
 namespace zorv {
@@ -132,13 +132,9 @@ TEST_F(RawClientTest, SequentialRequestsShareOneConnection) {
   auto client = Client();
   for (int i = 0; i < kRequests; ++i)
     ASSERT_EQ(client->SendAsync({"GET", "/api/echo", std::nullopt, std::nullopt, {}}, {}).StatusCode, 200);
-  std::set<int> ports;
-  {
-    std::lock_guard lock(portal.DataMutex());
-    for (const auto& port : portal.Data()["peers"]) ports.insert(port.get<int>());
-  }
-  std::cout << "connections: " << ports.size() << " for " << kRequests << " sequential requests\n";
-  EXPECT_EQ(ports.size(), 1u);
+  const size_t connections = fake::raw::ConnectionsSeen(portal);
+  std::cout << "connections: " << connections << " for " << kRequests << " sequential requests\n";
+  EXPECT_EQ(connections, 1u);
 }
 
 }  // namespace
