@@ -4,6 +4,7 @@
 #include "cli/auth/auth_command.h"
 #include "cli/command.h"
 #include "cli/config/config_command.h"
+#include "cli/products/products_command.h"
 #include "core/context.h"
 
 namespace zorv {
@@ -11,6 +12,7 @@ namespace zorv {
 void AddCommandGroups(Command& root, const CliContext& context) {
   AuthCommand::Create(root, context);
   ConfigCommand::Create(root, context);
+  ProductsCommand::Create(root, context);
   ApiCommand::Create(root, context);
 }
 

@@ -2,7 +2,8 @@
 // a small seeded data set: a product, a user, two tasks, a billing hour, an
 // application error with one report and its file. Each route checks the
 // Accept header and the JSON body that the operation must carry and reports a
-// mismatch through FakePortal::Fail. The sign-in operations are in auth_routes.cc.
+// mismatch through FakePortal::Fail. The sign-in operations are in auth_routes.cc,
+// the product and lookup lists in lookup_routes.cc.
 #include <httplib.h>
 
 #include <algorithm>
@@ -193,38 +194,6 @@ void Seed(Json& data) {
       {kReportId, Json::array({{{"additionalErrorFileID", kReportFileId}, {"fileName", "trace.txt"}, {"size", 11}}})}};
   data["fileContents"] = {{kReportFileId, "stack trace"}, {kReportId, "report.zip bytes"}};
   data["reportLogs"] = Json::object();
-}
-
-void InstallLookups(FakePortal& p) {
-  p.Route("POST", "/api/products/list", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = ExpectRequest(portal, req, "product list", kJson);
-    std::lock_guard lock(portal.DataMutex());
-    SendJson(res, Page(Search(portal.Data()["products"], Get(body, "search"), {"name"}), Get(body, "querySettings")));
-  });
-  p.Route("POST", "/api/crm/customers", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = ExpectRequest(portal, req, "customer list", kJson);
-    std::lock_guard lock(portal.DataMutex());
-    SendJson(res, Page(Search(portal.Data()["customers"], Get(body, "search"), {"name"}), Get(body, "querySettings")));
-  });
-  p.Route("POST", "/api/customization/custom-values/list", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = ExpectRequest(portal, req, "custom values", kJson);
-    std::lock_guard lock(portal.DataMutex());
-    Json& values = portal.Data()["customValues"];
-    std::string type = req.get_param_value("type");
-    if (!values.contains(type)) return SendProblem(res, 400, "Unknown custom value type", type);
-    SendJson(res, Page(values[type], body));
-  });
-  p.Route("POST", "/api/users/list", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = ExpectRequest(portal, req, "user list", kJson);
-    std::lock_guard lock(portal.DataMutex());
-    Json rows = Search(portal.Data()["users"], Get(body, "search"), {"fullName", "username", "emailAdress"});
-    SendJson(res, Page(rows, Get(body, "querySettings")));
-  });
-  p.Route("POST", "/api/tasks/taskboards/list", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = ExpectRequest(portal, req, "task board list", kJson);
-    std::lock_guard lock(portal.DataMutex());
-    SendJson(res, Page(Search(portal.Data()["taskBoards"], Get(body, "search"), {"name"}), Get(body, "querySettings")));
-  });
 }
 
 void InstallTasks(FakePortal& p) {
@@ -514,7 +483,6 @@ void Install(FakePortal& portal) {
     std::lock_guard lock(portal.DataMutex());
     Seed(portal.Data());
   }
-  InstallLookups(portal);
   InstallTasks(portal);
   InstallBillingHours(portal);
   InstallErrors(portal);
