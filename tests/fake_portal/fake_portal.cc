@@ -41,6 +41,8 @@ FakePortal::FakePortal(int port) : server_(std::make_unique<httplib::Server>()) 
   // Clients keep connections open and load up to 15 things at once; each open
   // connection holds one worker.
   server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // Answers are written in pieces; without this each kept-alive request waits for a delayed ACK.
+  server_->set_tcp_nodelay(true);
   for (auto install : Installers()) install(*this);
   // Scripts run inside the route handlers, after the request body has been
   // read: answering before that would leave the body on a kept-alive
@@ -130,7 +132,12 @@ void FakePortal::ClearLog() {
 void FakePortal::Route(const std::string& method, const std::string& pattern, Handler handler) {
   // Logged before the answer goes out, so a client that has its answer finds its request in the log.
   auto wrapped = [this, handler](const httplib::Request& req, httplib::Response& res) {
-    if (!ApplyScript(req, res)) handler(*this, req, res);
+    try {
+      if (!ApplyScript(req, res)) handler(*this, req, res);
+    } catch (const std::exception& e) {
+      Fail(req.method + " " + req.path + ": the route failed: " + e.what());
+      res.status = 500;
+    }
     Log(req, res);
   };
   if (method == "GET") server_->Get(pattern, wrapped);

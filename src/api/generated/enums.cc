@@ -34,9 +34,11 @@ std::optional<int32_t> ParseWholeNumber(std::string_view text) {
 
 }  // namespace
 
-#define ZORV_DEFINE_ENUM_MEMBERS(Name) \
-  template <>                          \
-  std::span<const EnumMember> EnumMembers<Name>() { return k##Name; }
+#define ZORV_DEFINE_ENUM_MEMBERS(Name)              \
+  template <>                                       \
+  std::span<const EnumMember> EnumMembers<Name>() { \
+    return k##Name;                                 \
+  }
 ZORV_ENUMS(ZORV_DEFINE_ENUM_MEMBERS)
 
 std::optional<std::string_view> WireString(std::span<const EnumMember> members, int32_t value) {

@@ -130,21 +130,11 @@ void AppendBytes(std::string& out, const Bytes& bytes) {
 
 void AppendJson(std::string& out, const Json& value) {
   switch (value.type()) {
-    case Json::value_t::boolean:
-      out += value.get<bool>() ? "true" : "false";
-      break;
-    case Json::value_t::number_integer:
-      out += std::to_string(value.get<int64_t>());
-      break;
-    case Json::value_t::number_unsigned:
-      out += std::to_string(value.get<uint64_t>());
-      break;
-    case Json::value_t::number_float:
-      out += json::FormatDouble(value.get<double>());
-      break;
-    case Json::value_t::string:
-      json::AppendString(out, value.get_ref<const std::string&>());
-      break;
+    case Json::value_t::boolean: out += value.get<bool>() ? "true" : "false"; break;
+    case Json::value_t::number_integer: out += std::to_string(value.get<int64_t>()); break;
+    case Json::value_t::number_unsigned: out += std::to_string(value.get<uint64_t>()); break;
+    case Json::value_t::number_float: out += json::FormatDouble(value.get<double>()); break;
+    case Json::value_t::string: json::AppendString(out, value.get_ref<const std::string&>()); break;
     case Json::value_t::array: {
       out += '[';
       bool first = true;
@@ -169,8 +159,7 @@ void AppendJson(std::string& out, const Json& value) {
       out += '}';
       break;
     }
-    default:
-      out += "null";
+    default: out += "null";
   }
 }
 

@@ -24,7 +24,8 @@ class AnonymousAuthenticationProvider final : public AuthenticationProvider {
 };
 
 // The source of the bearer token; the session's implementation renews the
-// token before it hands it out.
+// token before it hands it out. Called for every request, from several threads
+// at once when loads run in parallel.
 class AccessTokenProvider {
  public:
   virtual ~AccessTokenProvider() = default;

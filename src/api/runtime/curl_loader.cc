@@ -15,8 +15,7 @@ constexpr const char* kLibrary = "libcurl.so.4";
 template <class F>
 void Resolve(void* handle, const char* file, const char* name, F& slot) {
   void* symbol = dlsym(handle, name);
-  if (!symbol)
-    throw HttpRequestError(std::string("The HTTP library ") + file + " lacks the function " + name + ".");
+  if (!symbol) throw HttpRequestError(std::string("The HTTP library ") + file + " lacks the function " + name + ".");
   slot = reinterpret_cast<F>(symbol);
 }
 

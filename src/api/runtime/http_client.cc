@@ -1,5 +1,8 @@
 #include "api/runtime/http_client.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -41,6 +44,37 @@ std::string DurationText(std::chrono::milliseconds d) {
   return std::to_string(d.count()) + " ms";
 }
 
+// A write to a connection the other end has closed raises SIGPIPE, which would
+// end the process. While curl works, the signal is blocked on this thread, and
+// one that arrived meanwhile is taken off before the mask is restored.
+class SigpipeGuard {
+ public:
+  SigpipeGuard() {
+    sigemptyset(&pipe_);
+    sigaddset(&pipe_, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    was_pending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe_, &old_);
+  }
+  ~SigpipeGuard() {
+    sigset_t pending;
+    sigpending(&pending);
+    if (!was_pending_ && sigismember(&pending, SIGPIPE) == 1) {
+      timespec zero{};
+      sigtimedwait(&pipe_, nullptr, &zero);
+    }
+    pthread_sigmask(SIG_SETMASK, &old_, nullptr);
+  }
+  SigpipeGuard(const SigpipeGuard&) = delete;
+  SigpipeGuard& operator=(const SigpipeGuard&) = delete;
+
+ private:
+  sigset_t pipe_;
+  sigset_t old_;
+  bool was_pending_ = false;
+};
+
 // What one transfer collects; filled by curl's callbacks.
 struct Exchange {
   HttpResponse response;
@@ -48,9 +82,7 @@ struct Exchange {
   std::exception_ptr sink_error;
   bool headers_done = false;
 
-  bool Streaming() const {
-    return sink && *sink && response.status >= 200 && response.status < 300;
-  }
+  bool Streaming() const { return sink && *sink && response.status >= 200 && response.status < 300; }
 };
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -142,6 +174,7 @@ struct HttpClient::Impl {
 
   ~Impl() {
     if (!api) return;
+    SigpipeGuard quiet;  // closing connections may still write
     for (const auto& t : idle) {
       api->multi_cleanup(t.multi);
       api->easy_cleanup(t.easy);
@@ -206,13 +239,13 @@ struct HttpClient::Impl {
   std::array<std::mutex, CURL_LOCK_DATA_LAST> share_locks;
 };
 
-HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const CancellationToken& cancel,
-                                   const BodySink& sink) {
+HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const CancellationToken& cancel, const BodySink& sink) {
   if (!IsToken(request.method)) throw std::invalid_argument("Invalid HTTP method '" + request.method + "'.");
   for (const auto& [name, value] : request.headers) CheckHeader(name, value);
   cancel.ThrowIfCancelled();
 
   const curl::Api& c = Start();
+  SigpipeGuard quiet;
   Transfer transfer = Acquire();
   struct Return {
     Impl& impl;
@@ -224,7 +257,8 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
 
   auto set = [&](CURLoption option, auto value) {
     CURLcode code = c.easy_setopt(easy, option, value);
-    if (code != CURLE_OK) throw HttpRequestError(std::string("The HTTP library refused an option: ") + c.easy_strerror(code));
+    if (code != CURLE_OK)
+      throw HttpRequestError(std::string("The HTTP library refused an option: ") + c.easy_strerror(code));
   };
 
   HeaderList headers(c);

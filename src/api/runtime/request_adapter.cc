@@ -11,8 +11,8 @@ bool HasContent(const HttpResponse& response) { return response.status != 204 &&
 
 }  // namespace
 
-RequestAdapter::RequestAdapter(std::shared_ptr<AuthenticationProvider> authentication,
-                               std::shared_ptr<HttpClient> http, std::shared_ptr<const ParseNodeFactory> parse_nodes)
+RequestAdapter::RequestAdapter(std::shared_ptr<AuthenticationProvider> authentication, std::shared_ptr<HttpClient> http,
+                               std::shared_ptr<const ParseNodeFactory> parse_nodes)
     : authentication_(std::move(authentication)), http_(std::move(http)), parse_nodes_(std::move(parse_nodes)) {
   if (!authentication_) throw std::invalid_argument("authentication");
   if (!http_) throw std::invalid_argument("http");
@@ -72,8 +72,7 @@ std::optional<Json> RequestAdapter::SendForRootNode(RequestInformation request, 
   return parse_nodes_->GetRootParseNode(response.Header("Content-Type").value_or(""), response.body);
 }
 
-std::optional<std::string> RequestAdapter::SendPrimitiveStream(RequestInformation request,
-                                                               const ErrorMappings* errors,
+std::optional<std::string> RequestAdapter::SendPrimitiveStream(RequestInformation request, const ErrorMappings* errors,
                                                                const CancellationToken& cancel) const {
   HttpResponse response = Exchange(request, errors, cancel, {});
   if (!HasContent(response)) return std::nullopt;

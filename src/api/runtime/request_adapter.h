@@ -38,7 +38,8 @@ class RequestAdapter {
   // empty body). An error status raises what `errors` maps it to, else an
   // ApiException with the status; a body that is not JSON raises JsonReadError.
   template <class M>
-  std::optional<M> Send(RequestInformation request, const ErrorMappings* errors, const CancellationToken& cancel) const {
+  std::optional<M> Send(RequestInformation request, const ErrorMappings* errors,
+                        const CancellationToken& cancel) const {
     static_assert(M::kHasFactory, "only models that occur in answers are read from one");
     std::optional<Json> node = SendForRootNode(std::move(request), errors, cancel);
     if (!node) return std::nullopt;

@@ -2,7 +2,9 @@
 
 namespace zorv {
 
-void RequestHeaders::Add(std::string name, std::string value) { entries_.emplace_back(std::move(name), std::move(value)); }
+void RequestHeaders::Add(std::string name, std::string value) {
+  entries_.emplace_back(std::move(name), std::move(value));
+}
 
 bool RequestHeaders::TryAdd(std::string name, std::string value) {
   if (ContainsKey(name)) return false;

@@ -99,7 +99,8 @@ TEST_F(HttpClientTest, FifteenRequestsAtOnce) {
 }
 
 TEST_F(HttpClientTest, SinkGetsSuccessfulBodiesOnly) {
-  portal.Enqueue("GET", "/file", {.status = 200, .body = std::string(100000, 'b'), .content_type = "application/octet-stream"});
+  portal.Enqueue("GET", "/file",
+                 {.status = 200, .body = std::string(100000, 'b'), .content_type = "application/octet-stream"});
   portal.Enqueue("GET", "/missing", {.status = 404, .body = "{\"title\":\"Not Found\"}"});
   std::string streamed;
   BodySink sink = [&](std::string_view chunk) { streamed += chunk; };
@@ -155,7 +156,7 @@ TEST_F(HttpClientTest, LineBreaksInHeadersAreRefused) {
 
 TEST_F(HttpClientTest, TimeOutEndsTheWait) {
   HttpClient quick(HttpClient::Options{std::chrono::milliseconds(100)});
-  portal.Enqueue("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::milliseconds(1500)});
+  portal.Enqueue("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::milliseconds(500)});
   EXPECT_THROW(quick.Send({"GET", portal.BaseUrl() + "/slow", {}, {}}, {}), RequestTimeout);
 }
 
@@ -166,7 +167,7 @@ TEST_F(HttpClientTest, CancellationWakesAWaitingRequest) {
   EXPECT_EQ(portal.Count("GET", "/health"), 0u);
 
   CancellationSource later;
-  portal.Enqueue("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::milliseconds(1500)});
+  portal.Enqueue("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::milliseconds(500)});
   std::thread canceller([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     later.Cancel();

@@ -56,7 +56,8 @@ TEST(ModelCodec, ReadsEachWireTypeByItsRules) {
       {"list of a wrong kind", hour, R"({"exportFieldnames": "a"})", R"({"exportFieldnames":[]})"},
       {"empty list", hour, R"({"exportFieldnames": []})", R"({"exportFieldnames":[]})"},
       {"base64", &Rewrite<ApplicationErrorReport>, R"({"exportedProposal": "AAEC/w=="})",
-       R"({"exportedProposal":"AAEC/w==")" "}"},
+       R"({"exportedProposal":"AAEC/w==")"
+       "}"},
       {"not base64", &Rewrite<ApplicationErrorReport>, R"({"exportedProposal": "A*B"})", "{}"},
       {"untyped", &Rewrite<TaskPropertyChange>, R"({"value": {"a": [1, "x", null]}})",
        R"({"value":{"a":[1,"x",null]}})"},
@@ -100,14 +101,14 @@ TEST(ModelCodec, UnknownPropertiesRoundTripAfterTheKnownOnes) {
   EXPECT_EQ(error.Status, ApplicationErrorStatus::Fixed);
   ASSERT_EQ(error.AdditionalData.size(), 4u);
   EXPECT_EQ(error.AdditionalData["Status"], "New");
-  EXPECT_EQ(WriteModel(error),
-            R"({"reportCount":3,"status":"Fixed","zeta":{"deep":[1,2.5,"2026-01-01",)"
-            R"("0F8FAD5B-D9CB-469F-A165-70867728950E",null,true]},"Status":"New","alpha":-1,)"
-            R"("big":18446744073709551615})");
+  EXPECT_EQ(WriteModel(error), R"({"reportCount":3,"status":"Fixed","zeta":{"deep":[1,2.5,"2026-01-01",)"
+                               R"("0F8FAD5B-D9CB-469F-A165-70867728950E",null,true]},"Status":"New","alpha":-1,)"
+                               R"("big":18446744073709551615})");
 }
 
 TEST(ModelCodec, ClaimCollectionIsAllAdditionalData) {
-  User user = ParseModel<User>(*json::TryParse(R"({"claimCollection": {"ViewTasks": true, "x": [1]}, "userID": null})"));
+  User user =
+      ParseModel<User>(*json::TryParse(R"({"claimCollection": {"ViewTasks": true, "x": [1]}, "userID": null})"));
   ASSERT_TRUE(user.ClaimCollection.has_value());
   EXPECT_EQ(user.ClaimCollection->AdditionalData.size(), 2u);
   EXPECT_EQ(WriteModel(user), R"({"claimCollection":{"ViewTasks":true,"x":[1]}})");
@@ -203,8 +204,9 @@ TEST(ModelCodec, WriteOrderFollowsThePortalNotTheAlphabet) {
   task.TaskBoardIDs = std::vector<Guid>{id};
   task.TaskboardIDsString = "s";
   task.TaskBoardOrder = 1;
-  EXPECT_EQ(names(WriteModel(task)), (std::vector<std::string>{"documentationFileID", "zorvDetailUrl", "grouping",
-                                                               "taskBoardIDs", "taskboardIDsString", "taskBoardOrder"}));
+  EXPECT_EQ(names(WriteModel(task)),
+            (std::vector<std::string>{"documentationFileID", "zorvDetailUrl", "grouping", "taskBoardIDs",
+                                      "taskboardIDsString", "taskBoardOrder"}));
 
   BillingHour hour;
   hour.ErrorID = id;
@@ -216,7 +218,8 @@ TEST(ModelCodec, WriteOrderFollowsThePortalNotTheAlphabet) {
   me.UserId = id;
   me.Username = "ann";
   me.UserType = UserType::Developer;
-  EXPECT_EQ(WriteModel(me), R"({"userId":"0f8fad5b-d9cb-469f-a165-70867728950e","username":"ann","userType":"Developer"})");
+  EXPECT_EQ(WriteModel(me),
+            R"({"userId":"0f8fad5b-d9cb-469f-a165-70867728950e","username":"ann","userType":"Developer"})");
 
   User user;
   user.UserID = id;
@@ -244,8 +247,9 @@ TEST(ModelCodec, WriteOrderFollowsThePortalNotTheAlphabet) {
   ErrorReportsFilter reports;
   reports.ReportsStateType = std::vector<int32_t>{0, 110};
   reports.TicketIdStartsWith = 12;
-  EXPECT_EQ(WriteModel(reports),
-            R"({"reportsListingType":"All","reportsStateType":[0,110],"showOrvaneErrors":false,"ticketIdStartsWith":12})");
+  EXPECT_EQ(
+      WriteModel(reports),
+      R"({"reportsListingType":"All","reportsStateType":[0,110],"showOrvaneErrors":false,"ticketIdStartsWith":12})");
 
   QuerySettings query;
   query.Take = 30;
@@ -257,8 +261,8 @@ TEST(ModelCodec, WriteOrderFollowsThePortalNotTheAlphabet) {
             R"({"skip":0,"sorts":[{"direction":"Descending","propertyName":"Created"}],"take":30,"where":[]})");
 
   QueryWhere where;
-  where.Value = SerializableObject{.IsEnum = false, .StringValue = id.ToString(), .TypeCode = TypeCodeObject::Object,
-                                   .TypeName = "System.Guid"};
+  where.Value = SerializableObject{
+      .IsEnum = false, .StringValue = id.ToString(), .TypeCode = TypeCodeObject::Object, .TypeName = "System.Guid"};
   where.Operator = PredicateOperator::Equals;
   where.Field = "CustomerID";
   where.Condition = PredicateCondition::And;
@@ -321,11 +325,11 @@ TEST(Enumerations, WireStringsAndValues) {
   EXPECT_EQ(static_cast<int>(ReportListingType::All), 0);
   // Values count from 0 in declaration order, without gaps (UserClaim's 179-181 excepted).
   int enums = 0;
-#define ZORV_CHECK_ENUM_ORDER(Name)                                                      \
-  ++enums;                                                                                \
-  for (size_t i = 0; i < EnumMembers<Name>().size(); ++i) {                               \
-    int32_t expected = static_cast<int32_t>(i);                                           \
-    if (std::string_view(#Name) == "UserClaim" && i >= 179) expected += 3;                \
+#define ZORV_CHECK_ENUM_ORDER(Name)                                                                   \
+  ++enums;                                                                                            \
+  for (size_t i = 0; i < EnumMembers<Name>().size(); ++i) {                                           \
+    int32_t expected = static_cast<int32_t>(i);                                                       \
+    if (std::string_view(#Name) == "UserClaim" && i >= 179) expected += 3;                            \
     EXPECT_EQ(EnumMembers<Name>()[i].value, expected) << #Name << " " << EnumMembers<Name>()[i].name; \
   }
   ZORV_ENUMS(ZORV_CHECK_ENUM_ORDER)

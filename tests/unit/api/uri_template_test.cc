@@ -28,7 +28,8 @@ TEST(UriTemplate, ExpandsTheSubsetTheOperationsUse) {
   };
   const Case cases[] = {
       {"{+baseurl}/api", "https://zorv.example/base%20path/api"},
-      {"{+baseurl}/api/tasks/{mergedTask%2Did}", "https://zorv.example/base%20path/api/tasks/0f8fad5b-d9cb-469f-a165-70867728950e"},
+      {"{+baseurl}/api/tasks/{mergedTask%2Did}",
+       "https://zorv.example/base%20path/api/tasks/0f8fad5b-d9cb-469f-a165-70867728950e"},
       {"/x/{name}", "/x/a%2Fb%20c%3F%26%3D%C3%A4"},
       {"/x/{+reserved}", "/x/50%25%20off:/?#"},
       {"/x{?flag*,missing*,n*,off*}", "/x?flag=true&n=-42&off=false"},

@@ -1,0 +1,588 @@
+// The portal's web API operations that the generated client describes, with
+// a small seeded data set: a product, a user, two tasks, a billing hour, an
+// application error with one report and its file. Each route checks the
+// Accept header and the JSON body that the operation must carry and reports a
+// mismatch through FakePortal::Fail. Sign-in answers are fixed here.
+#include <httplib.h>
+
+#include <algorithm>
+#include <cctype>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "fake_portal/fake_portal.h"
+
+namespace fake {
+namespace {
+
+using httplib::Request;
+using httplib::Response;
+
+constexpr const char* kJson = "application/json, text/plain;q=0.9";
+constexpr const char* kText = "text/plain;q=0.9";
+constexpr const char* kGuid = "([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})";
+
+const char* kProductId = "3f2504e0-4f89-41d3-9a0c-0305e82c3301";
+const char* kUserId = "6a1d1c52-8f3c-4c1e-9d7e-1b2c3d4e5f60";
+const char* kCustomerId = "b7e4c8a2-0d3e-4f5a-8b6c-7d8e9f0a1b2c";
+const char* kTaskId = "9d3b7c1a-2e4f-4a6b-8c0d-1e2f3a4b5c6d";
+const char* kBillingHourId = "c1d2e3f4-a5b6-4c7d-8e9f-0a1b2c3d4e5f";
+const char* kErrorId = "e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b8c";
+const char* kReportId = "f0e1d2c3-b4a5-4968-8776-655443322110";
+const char* kReportFileId = "a9b8c7d6-e5f4-4a3b-9c2d-1e0f9a8b7c6d";
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return std::tolower(c); });
+  return s;
+}
+
+std::string NowIso() {
+  std::time_t now = std::time(nullptr);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%SZ", std::gmtime(&now));
+  return text;
+}
+
+std::string NewGuid(FakePortal& portal) {
+  int n = portal.Data().value("nextId", 1);
+  portal.Data()["nextId"] = n + 1;
+  char text[40];
+  std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
+  return text;
+}
+
+std::string Base64(const std::string& bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
+  }
+  return out;
+}
+
+// What every request of an operation must carry: its Accept header, and for
+// POST and PUT a JSON object body. Returns the body.
+Json Expect(FakePortal& portal, const Request& req, const char* operation, const char* accept) {
+  auto sent = req.get_header_value("Accept");
+  bool has_accept = req.has_header("Accept");
+  if (accept ? (!has_accept || sent != accept) : has_accept)
+    portal.Fail(std::string(operation) + ": Accept was '" + (has_accept ? sent : "(none)") + "', expected '" +
+                (accept ? accept : "(none)") + "'");
+  if (req.method != "POST" && req.method != "PUT") return Json();
+  if (req.get_header_value("Content-Type") != "application/json")
+    portal.Fail(std::string(operation) + ": Content-Type was '" + req.get_header_value("Content-Type") + "'");
+  Json body = Json::parse(req.body, nullptr, false);
+  if (!body.is_object()) {
+    portal.Fail(std::string(operation) + ": the body is not a JSON object: " + req.body);
+    return Json::object();
+  }
+  return body;
+}
+
+// A list answer: the rows that "querySettings" asks for, with the total.
+Json Page(const Json& rows, const Json& query_settings) {
+  int skip = query_settings.is_object() ? query_settings.value("skip", 0) : 0;
+  int take = query_settings.is_object() ? query_settings.value("take", 1000) : 1000;
+  Json page = Json::array();
+  for (int i = skip; i < static_cast<int>(rows.size()) && i < skip + take; ++i) page.push_back(rows[i]);
+  return {{"queryInfo", {{"recordsTotal", rows.size()}}}, {"value", page}};
+}
+
+// Rows in which any of the named texts contains `search`, ignoring case.
+Json Search(const Json& rows, const Json& search, std::initializer_list<const char*> fields) {
+  if (!search.is_string() || search.get<std::string>().empty()) return rows;
+  std::string needle = Lower(search.get<std::string>());
+  Json found = Json::array();
+  for (const auto& row : rows)
+    for (const char* field : fields)
+      if (row.contains(field) && row[field].is_string() &&
+          Lower(row[field].get<std::string>()).find(needle) != std::string::npos) {
+        found.push_back(row);
+        break;
+      }
+  return found;
+}
+
+// A property's value, or null; never inserts.
+Json Get(const Json& object, const char* key) {
+  return object.is_object() && object.contains(key) ? object[key] : Json();
+}
+
+Json* Find(Json& rows, const char* key, const Json& value) {
+  for (auto& row : rows)
+    if (row.contains(key) &&
+        (row[key] == value || (row[key].is_string() && value.is_string() &&
+                               Lower(row[key].get<std::string>()) == Lower(value.get<std::string>()))))
+      return &row;
+  return nullptr;
+}
+
+// The seeded row whose `key` equals `value`, or a 404 problem naming `what`.
+void SendRow(FakePortal& portal, Response& res, const char* table, const char* key, const Json& value,
+             const std::string& what) {
+  std::lock_guard lock(portal.DataMutex());
+  if (Json* found = Find(portal.Data()[table], key, value)) return SendJson(res, *found);
+  SendProblem(res, 404, "Not Found", "The " + what + " does not exist.");
+}
+
+// The entries kept for one object (its history, files and the like); none yet is an empty list.
+Json EntriesOf(FakePortal& portal, const std::string& table, const std::string& id) {
+  const Json& all = portal.Data()[table];
+  return all.contains(Lower(id)) ? all[Lower(id)] : Json::array();
+}
+
+Json Session(FakePortal& portal) {
+  return {{"accessToken", "access-token-1"},
+          {"accessTokenExpiresAt", "2099-01-01T00:00:00Z"},
+          {"client", "Wpf"},
+          {"refreshToken", "refresh-token-1"},
+          {"refreshTokenExpiresAt", "2099-01-31T00:00:00Z"},
+          {"user", portal.Data()["me"]}};
+}
+
+void Seed(Json& data) {
+  data["me"] = {{"customerId", kCustomerId},
+                {"displayName", "Ann Example"},
+                {"emailAddress", "ann@example.test"},
+                {"lastSelectedProductId", kProductId},
+                {"userId", kUserId},
+                {"username", "ann"},
+                {"userType", "Developer"}};
+  data["products"] = Json::array({{{"name", "Calveen"}, {"productID", kProductId}, {"ticketSystemType", "None"}}});
+  data["users"] = Json::array(
+      {{{"userID", kUserId}, {"fullName", "Ann Example"}, {"username", "ann"}, {"emailAdress", "ann@example.test"}}});
+  data["customers"] = Json::array({{{"customerID", kCustomerId}, {"name", "Acme"}, {"number", 17}}});
+  data["taskBoards"] = Json::array({{{"taskBoardID", "5b6c7d8e-9f0a-4b1c-8d2e-3f4a5b6c7d8e"}, {"name", "Sprint"}}});
+  data["customValues"] = {
+      {"Status", Json::array({{{"integer", 10}, {"value", "New"}, {"attributesList", {"StatusIsInitial"}}},
+                              {{"integer", 20}, {"value", "In progress"}, {"attributesList", {1120}}},
+                              {{"integer", 90}, {"value", "Done"}, {"attributesList", {"StatusIsFinished"}}}})},
+      {"Type", Json::array({{{"integer", 1}, {"value", "Bug"}}, {{"integer", 2}, {"value", "Feature"}}})},
+      {"Component", Json::array({{{"integer", 4}, {"value", "Login"}}})},
+      {"Version", Json::array({{{"integer", 12}, {"value", "1.2"}}})}};
+  data["tasks"] = Json::array({{{"taskID", kTaskId},
+                                {"taskNumber", 10211},
+                                {"taskName", "Fix the login"},
+                                {"productID", kProductId},
+                                {"status", 10},
+                                {"type", 1},
+                                {"priority", "Prio2"},
+                                {"assignedDeveloperID", kUserId},
+                                {"customerIds", {kCustomerId}},
+                                {"created", "2026-05-04T08:15:00+02:00"},
+                                {"descriptionPlainText", "Fix the login."}},
+                               {{"taskID", "2c3d4e5f-6a7b-4c8d-9e0f-1a2b3c4d5e6f"},
+                                {"taskNumber", 10212},
+                                {"taskName", "Add export"},
+                                {"productID", kProductId},
+                                {"status", 20},
+                                {"type", 2},
+                                {"priority", "NoPriority"}}});
+  data["descriptions"] = {
+      {kTaskId, {{"content", "PHA+Rml4IHRoZSBsb2dpbi48L3A+"}, {"plainTextFallback", "Fix the login."}}}};
+  data["taskHistory"] = {{kTaskId, Json::array({{{"historyType", "Comment"},
+                                                 {"timestemp", "2026-05-05T09:00:00Z"},
+                                                 {"authorName", "Ann Example"},
+                                                 {"text", "<p>Looking.</p>"},
+                                                 {"isPublic", true}}})}};
+  data["taskLinks"] = Json::object();
+  data["taskAttachments"] = Json::object();
+  data["billingHours"] = Json::array({{{"billingHourID", kBillingHourId},
+                                       {"billingHourNumber", 501},
+                                       {"taskID", kTaskId},
+                                       {"taskNumber", 10211},
+                                       {"hours", 1.5},
+                                       {"type", "BillingRelevant"},
+                                       {"activities", "Analysis"},
+                                       {"executerID", kUserId},
+                                       {"activityDate", "2026-05-05T00:00:00+02:00"},
+                                       {"productID", kProductId}}});
+  data["activeTimeTracking"] = nullptr;
+  data["applicationErrors"] = Json::array({{{"applicationErrorID", kErrorId},
+                                            {"errorID", 90},
+                                            {"status", "New"},
+                                            {"type", "Exception"},
+                                            {"exception", "NullReferenceException"},
+                                            {"reportCount", 1},
+                                            {"productID", kProductId},
+                                            {"creationTime", "2026-04-01T10:00:00Z"}}});
+  data["errorHistory"] = {{kErrorId, Json::array()}};
+  data["errorReports"] = Json::array({{{"applicationErrorReportID", kReportId},
+                                       {"ticketID", 1234},
+                                       {"applicationErrorID", kErrorId},
+                                       {"applicationErrorNumber", 90},
+                                       {"exceptionMessage", "Object reference not set"},
+                                       {"hasFiles", true},
+                                       {"hasLogs", false},
+                                       {"reportTime", "2026-04-01T10:00:00Z"},
+                                       {"productID", kProductId}}});
+  data["reportFiles"] = {
+      {kReportId, Json::array({{{"additionalErrorFileID", kReportFileId}, {"fileName", "trace.txt"}, {"size", 11}}})}};
+  data["fileContents"] = {{kReportFileId, "stack trace"}, {kReportId, "report.zip bytes"}};
+  data["reportLogs"] = Json::object();
+}
+
+void InstallAuth(FakePortal& p) {
+  p.Route("POST", "/api/auth/login", [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "sign-in", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    SendJson(res, {{"requiresTwoFactor", false}, {"session", Session(portal)}});
+  });
+  p.Route("POST", "/api/auth/login/two-factor", [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "second factor", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    SendJson(res, Session(portal));
+  });
+  p.Route("POST", "/api/auth/refresh", [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "refresh", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    SendJson(res, Session(portal));
+  });
+  p.Route("POST", "/api/auth/logout", [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "sign-out", nullptr);
+    res.status = 204;
+  });
+  p.Route("GET", "/api/auth/me", [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "current user", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    SendJson(res, portal.Data()["me"]);
+  });
+}
+
+void InstallLookups(FakePortal& p) {
+  p.Route("POST", "/api/products/list", [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "product list", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    SendJson(res, Page(Search(portal.Data()["products"], Get(body, "search"), {"name"}), Get(body, "querySettings")));
+  });
+  p.Route("POST", "/api/crm/customers", [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "customer list", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    SendJson(res, Page(Search(portal.Data()["customers"], Get(body, "search"), {"name"}), Get(body, "querySettings")));
+  });
+  p.Route("POST", "/api/customization/custom-values/list", [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "custom values", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    Json& values = portal.Data()["customValues"];
+    std::string type = req.get_param_value("type");
+    if (!values.contains(type)) return SendProblem(res, 400, "Unknown custom value type", type);
+    SendJson(res, Page(values[type], body));
+  });
+  p.Route("POST", "/api/users/list", [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "user list", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    Json rows = Search(portal.Data()["users"], Get(body, "search"), {"fullName", "username", "emailAdress"});
+    SendJson(res, Page(rows, Get(body, "querySettings")));
+  });
+  p.Route("POST", "/api/tasks/taskboards/list", [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "task board list", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    SendJson(res, Page(Search(portal.Data()["taskBoards"], Get(body, "search"), {"name"}), Get(body, "querySettings")));
+  });
+}
+
+void InstallTasks(FakePortal& p) {
+  p.Route("GET", std::string("/api/tasks/") + kGuid, [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "task", kJson);
+    SendRow(portal, res, "tasks", "taskID", Json(req.matches[1].str()), "task");
+  });
+  p.Route("GET", "/api/tasks/by-number/(-?\\d+)", [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "task by number", kJson);
+    SendRow(portal, res, "tasks", "taskNumber", Json(std::stoi(req.matches[1].str())), "task");
+  });
+  p.Route("GET", std::string("/api/tasks/") + kGuid + "/description",
+          [](FakePortal& portal, const Request& req, Response& res) {
+            Expect(portal, req, "task description", kJson);
+            std::lock_guard lock(portal.DataMutex());
+            Json& all = portal.Data()["descriptions"];
+            std::string id = Lower(req.matches[1].str());
+            SendJson(res, all.contains(id) ? all[id] : Json{{"content", ""}});
+          });
+  p.Route("PUT", std::string("/api/tasks/") + kGuid + "/description",
+          [](FakePortal& portal, const Request& req, Response& res) {
+            Json body = Expect(portal, req, "description update", kJson);
+            std::lock_guard lock(portal.DataMutex());
+            std::string html = body.value("htmlContent", "");
+            Json stored = {{"content", Base64(html)}, {"plainTextFallback", ""}};
+            portal.Data()["descriptions"][Lower(req.matches[1].str())] = stored;
+            SendJson(res, stored);
+          });
+  for (const char* part : {"history", "links"}) {
+    std::string key = std::string("task") + static_cast<char>(std::toupper(part[0])) + (part + 1);
+    p.Route("GET", std::string("/api/tasks/") + kGuid + "/" + part,
+            [key](FakePortal& portal, const Request& req, Response& res) {
+              Expect(portal, req, key.c_str(), kText);
+              std::lock_guard lock(portal.DataMutex());
+              SendJson(res, EntriesOf(portal, key, req.matches[1].str()));
+            });
+  }
+  p.Route("POST", std::string("/api/tasks/") + kGuid + "/attachments",
+          [](FakePortal& portal, const Request& req, Response& res) {
+            Json body = Expect(portal, req, "task attachments", kJson);
+            std::lock_guard lock(portal.DataMutex());
+            SendJson(res, Page(EntriesOf(portal, "taskAttachments", req.matches[1].str()), Get(body, "querySettings")));
+          });
+  p.Route("POST", "/api/tasks/query", [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "task query", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    Json rows = Search(portal.Data()["tasks"], Get(body, "search"), {"taskName"});
+    SendJson(res, Page(rows, Get(body, "querySettings")));
+  });
+  p.Route("POST", "/api/tasks/modifytask", [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "modify task", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    const Json parameters = body.value("parameters", Json::object());
+    int modified = 0;
+    for (const auto& id : parameters.value("taskIds", Json::array())) {
+      Json* found = Find(portal.Data()["tasks"], "taskID", id);
+      if (!found) return SendProblem(res, 404, "Not Found", "The task does not exist.");
+      if (parameters.contains("statusChange") && parameters["statusChange"].contains("newStatus"))
+        (*found)["status"] = Get(Get(parameters, "statusChange"), "newStatus");
+      ++modified;
+    }
+    portal.Data()["modifications"].push_back(parameters);
+    SendJson(res, {{"modifiedCount", modified}});
+  });
+  p.Route("POST", "/api/tasks/savetask", [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "save task", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    Json task = body.value("task", Json::object());
+    int number = 0;
+    for (const auto& t : portal.Data()["tasks"]) number = std::max(number, t.value("taskNumber", 0));
+    task["taskID"] = NewGuid(portal);
+    task["taskNumber"] = number + 1;
+    portal.Data()["tasks"].push_back(task);
+    SendJson(res, task);
+  });
+}
+
+void InstallBillingHours(FakePortal& p) {
+  p.Route("POST", "/api/billing-hours/list", [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "billing-hour list", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    Json rows = Json::array();
+    for (const auto& row : portal.Data()["billingHours"])
+      if (!body.contains("taskId") || Lower(row.value("taskID", "")) == Lower(Get(body, "taskId").get<std::string>()))
+        rows.push_back(row);
+    SendJson(res, Page(rows, Get(body, "querySettings")));
+  });
+  p.Route("POST", "/api/billing-hours/save", [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "billing-hour save", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    Json record = body.value("billingHour", Json::object());
+    Json& all = portal.Data()["billingHours"];
+    if (record.contains("billingHourID"))
+      if (Json* found = Find(all, "billingHourID", record["billingHourID"])) {
+        found->update(record);
+        return SendJson(res, *found);
+      }
+    record["billingHourID"] = NewGuid(portal);
+    record["billingHourNumber"] = 500 + static_cast<int>(all.size()) + 1;
+    all.push_back(record);
+    SendJson(res, record);
+  });
+  p.Route("GET", std::string("/api/billing-hours/") + kGuid, [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "billing hour", kJson);
+    SendRow(portal, res, "billingHours", "billingHourID", Json(req.matches[1].str()), "billing hour");
+  });
+  p.Route("DELETE", std::string("/api/billing-hours/") + kGuid,
+          [](FakePortal& portal, const Request& req, Response& res) {
+            Expect(portal, req, "billing-hour delete", nullptr);
+            std::lock_guard lock(portal.DataMutex());
+            Json& all = portal.Data()["billingHours"];
+            Json* found = Find(all, "billingHourID", Json(req.matches[1].str()));
+            if (!found) return SendProblem(res, 404, "Not Found", "The billing hour does not exist.");
+            all.erase(all.begin() + (found - &all[0]));
+            res.status = 204;
+          });
+  p.Route("GET", "/api/billing-hours/by-number/(-?\\d+)", [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "billing hour by number", kJson);
+    SendRow(portal, res, "billingHours", "billingHourNumber", Json(std::stoi(req.matches[1].str())), "billing hour");
+  });
+  p.Route("GET", "/api/billing-hours/time-tracking/active", [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "active time tracking", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    const Json& active = portal.Data()["activeTimeTracking"];
+    if (active.is_null())
+      res.status = 204;
+    else
+      SendJson(res, active);
+  });
+  p.Route("POST", "/api/billing-hours/time-tracking/start", [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "time-tracking start", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    Json answer = Json::object();
+    Json& active = portal.Data()["activeTimeTracking"];
+    if (!active.is_null()) {
+      active["endedAt"] = NowIso();
+      answer["stopped"] = active;
+    }
+    const Json parameters = body.value("parameters", Json::object());
+    active = {{"billingHourID", NewGuid(portal)},
+              {"type", "InternalWork"},
+              {"startedAt", NowIso()},
+              {"taskID", parameters.value("taskId", "")},
+              {"productID", parameters.value("productId", "")}};
+    answer["started"] = active;
+    SendJson(res, answer);
+  });
+  p.Route("POST", "/api/billing-hours/time-tracking/stop", [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "time-tracking stop", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    Json& active = portal.Data()["activeTimeTracking"];
+    if (active.is_null()) return SendProblem(res, 404, "Not Found", "No time tracking is running.");
+    active["endedAt"] = NowIso();
+    Json stopped = active;
+    portal.Data()["billingHours"].push_back(stopped);
+    active = nullptr;
+    SendJson(res, stopped);
+  });
+  p.Route("POST", "/api/billing-hours/time-tracking/convert",
+          [](FakePortal& portal, const Request& req, Response& res) {
+            Json body = Expect(portal, req, "time-tracking convert", kJson);
+            std::lock_guard lock(portal.DataMutex());
+            const Json parameters = body.value("parameters", Json::object());
+            int converted = 0;
+            for (const auto& id : parameters.value("billingHourIds", Json::array()))
+              if (Json* found = Find(portal.Data()["billingHours"], "billingHourID", id)) {
+                (*found)["type"] = parameters.value("type", "BillingRelevant");
+                if (parameters.contains("activities")) (*found)["activities"] = Get(parameters, "activities");
+                ++converted;
+              }
+            SendJson(res, {{"convertedCount", converted}});
+          });
+}
+
+void InstallErrors(FakePortal& p) {
+  const std::string errors = "/api/errors/application-errors";
+  p.Route("POST", errors, [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "application-error list", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    const Json filter = body.value("filter", Json::object());
+    Json rows = Json::array();
+    for (const auto& row : portal.Data()["applicationErrors"])
+      if (!filter.contains("errorId") || row["errorID"] == filter["errorId"]) rows.push_back(row);
+    SendJson(res, Page(Search(rows, Get(body, "search"), {"exception"}), Get(body, "querySettings")));
+  });
+  p.Route("GET", errors + "/" + kGuid, [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "application error", kJson);
+    SendRow(portal, res, "applicationErrors", "applicationErrorID", Json(req.matches[1].str()), "application error");
+  });
+  p.Route("GET", errors + "/" + kGuid + "/history", [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "application-error history", kText);
+    std::lock_guard lock(portal.DataMutex());
+    SendJson(res, EntriesOf(portal, "errorHistory", req.matches[1].str()));
+  });
+  p.Route("POST", errors + "/" + kGuid + "/history/comments",
+          [](FakePortal& portal, const Request& req, Response& res) {
+            Json body = Expect(portal, req, "application-error comment", kJson);
+            std::lock_guard lock(portal.DataMutex());
+            Json entry = {{"historyType", "Comment"},
+                          {"timestemp", NowIso()},
+                          {"authorName", "Ann Example"},
+                          {"text", body.value("text", "")}};
+            portal.Data()["errorHistory"][Lower(req.matches[1].str())].push_back(entry);
+            SendJson(res, entry);
+          });
+  p.Route("POST", errors + "/merge", [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "application-error merge", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    Json* target =
+        Find(portal.Data()["applicationErrors"], "applicationErrorID", Get(body, "targetApplicationErrorId"));
+    if (!target) return SendProblem(res, 404, "Not Found", "The target error does not exist.");
+    SendJson(res, {{"errors", Json::array()},
+                   {"mergedErrorNumbers", body.value("sourceErrorNumbers", Json::array())},
+                   {"targetApplicationErrorId", (*target)["applicationErrorID"]},
+                   {"targetErrorNumber", (*target)["errorID"]}});
+  });
+  // The batch changes: path, the request property with the new value, the error property it sets.
+  const std::pair<const char*, std::pair<const char*, const char*>> batches[] = {
+      {"assign-developer", {"newDeveloperId", "developerID"}},
+      {"set-component", {"newComponent", "component"}},
+      {"set-status", {"newStatus", "status"}},
+      {"set-task", {"taskId", "taskID"}},
+      {"set-type", {"newType", "type"}}};
+  for (const auto& [path, change] : batches) {
+    auto [from, to] = change;
+    p.Route("POST", errors + "/batch/" + path, [from, to](FakePortal& portal, const Request& req, Response& res) {
+      Json body = Expect(portal, req, "application-error batch", kJson);
+      std::lock_guard lock(portal.DataMutex());
+      int succeeded = 0;
+      Json failures = Json::array();
+      for (const auto& id : body.value("applicationErrorIds", Json::array())) {
+        if (Json* found = Find(portal.Data()["applicationErrors"], "applicationErrorID", id)) {
+          if (body.contains(from)) (*found)[to] = Get(body, from);
+          ++succeeded;
+        } else {
+          failures.push_back("Application error " + id.dump() + " does not exist.");
+        }
+      }
+      SendJson(res, {{"errors", failures}, {"failedCount", failures.size()}, {"succeededCount", succeeded}});
+    });
+  }
+
+  const std::string reports = "/api/errors/reports";
+  p.Route("POST", reports, [](FakePortal& portal, const Request& req, Response& res) {
+    Json body = Expect(portal, req, "error-report list", kJson);
+    std::lock_guard lock(portal.DataMutex());
+    const Json filter = body.value("filter", Json::object());
+    Json rows = Json::array();
+    for (const auto& row : portal.Data()["errorReports"]) {
+      if (filter.contains("applicationErrorId") &&
+          Lower(row.value("applicationErrorID", "")) != Lower(filter["applicationErrorId"].get<std::string>()))
+        continue;
+      if (filter.contains("errorNumber") && row["applicationErrorNumber"] != filter["errorNumber"]) continue;
+      rows.push_back(row);
+    }
+    SendJson(res, Page(rows, Get(body, "querySettings")));
+  });
+  p.Route("GET", reports + "/" + kGuid, [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "error report", kJson);
+    SendRow(portal, res, "errorReports", "applicationErrorReportID", Json(req.matches[1].str()), "error report");
+  });
+  for (const char* part : {"files", "logs"}) {
+    std::string key = std::string(part) == "files" ? "reportFiles" : "reportLogs";
+    p.Route("POST", reports + "/" + kGuid + "/" + part, [key](FakePortal& portal, const Request& req, Response& res) {
+      Json body = Expect(portal, req, key.c_str(), kJson);
+      std::lock_guard lock(portal.DataMutex());
+      SendJson(res, Page(EntriesOf(portal, key, req.matches[1].str()), Get(body, "querySettings")));
+    });
+  }
+
+  p.Route("GET", "/api/download/error-report-file", [](FakePortal& portal, const Request& req, Response& res) {
+    Expect(portal, req, "report file download", nullptr);
+    std::lock_guard lock(portal.DataMutex());
+    std::string id = Lower(req.has_param("additionalErrorFileId") ? req.get_param_value("additionalErrorFileId")
+                                                                  : req.get_param_value("applicationErrorReportId"));
+    Json& contents = portal.Data()["fileContents"];
+    if (!contents.contains(id)) return SendProblem(res, 404, "Not Found", "The file does not exist.");
+    bool show_inline = req.get_param_value("inline") == "true";
+    res.set_header("Content-Disposition",
+                   std::string(show_inline ? "inline" : "attachment") + "; filename=\"" + id + "\"");
+    res.set_content(contents[id].get<std::string>(), "application/octet-stream");
+  });
+}
+
+void Install(FakePortal& portal) {
+  {
+    std::lock_guard lock(portal.DataMutex());
+    Seed(portal.Data());
+  }
+  InstallAuth(portal);
+  InstallLookups(portal);
+  InstallTasks(portal);
+  InstallBillingHours(portal);
+  InstallErrors(portal);
+}
+RouteRegistrar generated_routes(&Install);
+
+}  // namespace
+}  // namespace fake
