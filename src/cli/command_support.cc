@@ -9,6 +9,7 @@
 #include "api/errors.h"
 #include "cli/command.h"
 #include "cli/help.h"
+#include "cli/signals.h"
 #include "core/context.h"
 #include "core/errors.h"
 #include "util/cancellation.h"
@@ -69,7 +70,7 @@ int ExecuteAsync(const CliContext& context, const ParseResult& result, bool json
     auto [code, exit_code] = Classify(e);
     return WriteError(err, json, code, e.what(), exit_code, &palette);
   } catch (const OperationCancelled&) {
-    return WriteError(err, json, "cancelled", "Cancelled.", ExitCodes::Cancelled, &palette);
+    return WriteError(err, json, "cancelled", "Cancelled.", Signals::CancelledExitCode(), &palette);
   } catch (const RequestTimeout& e) {
     return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
   } catch (const TimeoutError& e) {

@@ -1,5 +1,7 @@
 #include "cli/commands.h"
 
+#include "cli/api/api_command.h"
+#include "cli/auth/auth_command.h"
 #include "cli/command.h"
 #include "cli/config/config_command.h"
 #include "core/context.h"
@@ -7,7 +9,9 @@
 namespace zorv {
 
 void AddCommandGroups(Command& root, const CliContext& context) {
+  AuthCommand::Create(root, context);
   ConfigCommand::Create(root, context);
+  ApiCommand::Create(root, context);
 }
 
 }  // namespace zorv

@@ -7,6 +7,8 @@
 
 #include "cli/console.h"
 #include "cli/runner.h"
+#include "core/auth/zorv_auth_api.h"
+#include "core/auth/zorv_client_factory.h"
 #include "core/session/secret_protector.h"
 #include "core/settings/cli_paths.h"
 
@@ -40,6 +42,12 @@ CliContext CreateDefaultContext() {
   context.HomeDirectory = CliPaths::HomeDirectory(context.GetEnvironmentVariable);
   context.ConfigDirectory =
       CliPaths::ConfigDirectory(context.GetEnvironmentVariable, context.CurrentDirectory, context.HomeDirectory);
+  context.HttpClientFactory = &ZorvClientFactory::CreateHttpClient;
+  context.AuthApiFactory = [](const std::string& host) {
+    std::optional<Uri> uri = Uri::Parse(host);
+    if (!uri) throw std::invalid_argument("Not a host address: " + host);
+    return ZorvClientFactory::CreateAnonymousAuthApi(*uri);
+  };
   context.SecretProtectorFactory = [folder = context.ConfigDirectory] {
     return SecretProtector::CreateDefault(folder);
   };

@@ -41,6 +41,9 @@ FakePortal::FakePortal(int port) : server_(std::make_unique<httplib::Server>()) 
   // Clients keep connections open and load up to 15 things at once; each open
   // connection holds one worker.
   server_->new_task_queue = [] { return new httplib::ThreadPool(32); };
+  // cpp-httplib closes a connection after 5 requests by default; the portal
+  // keeps it open, and tests count how many connections a client opens.
+  server_->set_keep_alive_max_count(100000);
   // Answers are written in pieces; without this each kept-alive request waits for a delayed ACK.
   server_->set_tcp_nodelay(true);
   for (auto install : Installers()) install(*this);
@@ -157,6 +160,23 @@ void FakePortal::Fail(const std::string& message) {
 std::vector<std::string> FakePortal::Failures() const {
   std::lock_guard lock(mutex_);
   return failures_;
+}
+
+Json ExpectRequest(FakePortal& portal, const httplib::Request& req, const std::string& operation, const char* accept) {
+  auto sent = req.get_header_value("Accept");
+  bool has_accept = req.has_header("Accept");
+  if (accept ? (!has_accept || sent != accept) : has_accept)
+    portal.Fail(operation + ": Accept was '" + (has_accept ? sent : "(none)") + "', expected '" +
+                (accept ? accept : "(none)") + "'");
+  if (req.method != "POST" && req.method != "PUT") return Json();
+  if (req.get_header_value("Content-Type") != "application/json")
+    portal.Fail(operation + ": Content-Type was '" + req.get_header_value("Content-Type") + "'");
+  Json body = Json::parse(req.body, nullptr, false);
+  if (!body.is_object()) {
+    portal.Fail(operation + ": the body is not a JSON object: " + req.body);
+    return Json::object();
+  }
+  return body;
 }
 
 void SendJson(httplib::Response& res, const Json& body, int status) {

@@ -102,6 +102,16 @@ class FakePortal {
 };
 
 // Helpers for route handlers.
+
+// The Accept header of an operation's answers: JSON, text as a fallback.
+inline constexpr const char* kAcceptJson = "application/json, text/plain;q=0.9";
+
+// What every request of an operation must carry: its Accept header (none when
+// `accept` is null), and for POST and PUT a JSON object body with its content
+// type. A mismatch is reported through Fail. Returns the body (an empty object
+// when it is not one).
+Json ExpectRequest(FakePortal& portal, const httplib::Request& req, const std::string& operation, const char* accept);
+
 void SendJson(httplib::Response& res, const Json& body, int status = 200);
 void SendProblem(httplib::Response& res, int status, const std::string& title, const std::string& detail = "");
 

@@ -2,7 +2,7 @@
 // a small seeded data set: a product, a user, two tasks, a billing hour, an
 // application error with one report and its file. Each route checks the
 // Accept header and the JSON body that the operation must carry and reports a
-// mismatch through FakePortal::Fail. Sign-in answers are fixed here.
+// mismatch through FakePortal::Fail. The sign-in operations are in auth_routes.cc.
 #include <httplib.h>
 
 #include <algorithm>
@@ -20,7 +20,7 @@ namespace {
 using httplib::Request;
 using httplib::Response;
 
-constexpr const char* kJson = "application/json, text/plain;q=0.9";
+constexpr const char* kJson = kAcceptJson;
 constexpr const char* kText = "text/plain;q=0.9";
 constexpr const char* kGuid = "([0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12})";
 
@@ -66,25 +66,6 @@ std::string Base64(const std::string& bytes) {
     out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
   }
   return out;
-}
-
-// What every request of an operation must carry: its Accept header, and for
-// POST and PUT a JSON object body. Returns the body.
-Json Expect(FakePortal& portal, const Request& req, const char* operation, const char* accept) {
-  auto sent = req.get_header_value("Accept");
-  bool has_accept = req.has_header("Accept");
-  if (accept ? (!has_accept || sent != accept) : has_accept)
-    portal.Fail(std::string(operation) + ": Accept was '" + (has_accept ? sent : "(none)") + "', expected '" +
-                (accept ? accept : "(none)") + "'");
-  if (req.method != "POST" && req.method != "PUT") return Json();
-  if (req.get_header_value("Content-Type") != "application/json")
-    portal.Fail(std::string(operation) + ": Content-Type was '" + req.get_header_value("Content-Type") + "'");
-  Json body = Json::parse(req.body, nullptr, false);
-  if (!body.is_object()) {
-    portal.Fail(std::string(operation) + ": the body is not a JSON object: " + req.body);
-    return Json::object();
-  }
-  return body;
 }
 
 // A list answer: the rows that "querySettings" asks for, with the total.
@@ -139,23 +120,7 @@ Json EntriesOf(FakePortal& portal, const std::string& table, const std::string& 
   return all.contains(Lower(id)) ? all[Lower(id)] : Json::array();
 }
 
-Json Session(FakePortal& portal) {
-  return {{"accessToken", "access-token-1"},
-          {"accessTokenExpiresAt", "2099-01-01T00:00:00Z"},
-          {"client", "Wpf"},
-          {"refreshToken", "refresh-token-1"},
-          {"refreshTokenExpiresAt", "2099-01-31T00:00:00Z"},
-          {"user", portal.Data()["me"]}};
-}
-
 void Seed(Json& data) {
-  data["me"] = {{"customerId", kCustomerId},
-                {"displayName", "Ann Example"},
-                {"emailAddress", "ann@example.test"},
-                {"lastSelectedProductId", kProductId},
-                {"userId", kUserId},
-                {"username", "ann"},
-                {"userType", "Developer"}};
   data["products"] = Json::array({{{"name", "Calveen"}, {"productID", kProductId}, {"ticketSystemType", "None"}}});
   data["users"] = Json::array(
       {{{"userID", kUserId}, {"fullName", "Ann Example"}, {"username", "ann"}, {"emailAdress", "ann@example.test"}}});
@@ -230,46 +195,19 @@ void Seed(Json& data) {
   data["reportLogs"] = Json::object();
 }
 
-void InstallAuth(FakePortal& p) {
-  p.Route("POST", "/api/auth/login", [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "sign-in", kJson);
-    std::lock_guard lock(portal.DataMutex());
-    SendJson(res, {{"requiresTwoFactor", false}, {"session", Session(portal)}});
-  });
-  p.Route("POST", "/api/auth/login/two-factor", [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "second factor", kJson);
-    std::lock_guard lock(portal.DataMutex());
-    SendJson(res, Session(portal));
-  });
-  p.Route("POST", "/api/auth/refresh", [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "refresh", kJson);
-    std::lock_guard lock(portal.DataMutex());
-    SendJson(res, Session(portal));
-  });
-  p.Route("POST", "/api/auth/logout", [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "sign-out", nullptr);
-    res.status = 204;
-  });
-  p.Route("GET", "/api/auth/me", [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "current user", kJson);
-    std::lock_guard lock(portal.DataMutex());
-    SendJson(res, portal.Data()["me"]);
-  });
-}
-
 void InstallLookups(FakePortal& p) {
   p.Route("POST", "/api/products/list", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "product list", kJson);
+    Json body = ExpectRequest(portal, req, "product list", kJson);
     std::lock_guard lock(portal.DataMutex());
     SendJson(res, Page(Search(portal.Data()["products"], Get(body, "search"), {"name"}), Get(body, "querySettings")));
   });
   p.Route("POST", "/api/crm/customers", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "customer list", kJson);
+    Json body = ExpectRequest(portal, req, "customer list", kJson);
     std::lock_guard lock(portal.DataMutex());
     SendJson(res, Page(Search(portal.Data()["customers"], Get(body, "search"), {"name"}), Get(body, "querySettings")));
   });
   p.Route("POST", "/api/customization/custom-values/list", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "custom values", kJson);
+    Json body = ExpectRequest(portal, req, "custom values", kJson);
     std::lock_guard lock(portal.DataMutex());
     Json& values = portal.Data()["customValues"];
     std::string type = req.get_param_value("type");
@@ -277,13 +215,13 @@ void InstallLookups(FakePortal& p) {
     SendJson(res, Page(values[type], body));
   });
   p.Route("POST", "/api/users/list", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "user list", kJson);
+    Json body = ExpectRequest(portal, req, "user list", kJson);
     std::lock_guard lock(portal.DataMutex());
     Json rows = Search(portal.Data()["users"], Get(body, "search"), {"fullName", "username", "emailAdress"});
     SendJson(res, Page(rows, Get(body, "querySettings")));
   });
   p.Route("POST", "/api/tasks/taskboards/list", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "task board list", kJson);
+    Json body = ExpectRequest(portal, req, "task board list", kJson);
     std::lock_guard lock(portal.DataMutex());
     SendJson(res, Page(Search(portal.Data()["taskBoards"], Get(body, "search"), {"name"}), Get(body, "querySettings")));
   });
@@ -291,16 +229,16 @@ void InstallLookups(FakePortal& p) {
 
 void InstallTasks(FakePortal& p) {
   p.Route("GET", std::string("/api/tasks/") + kGuid, [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "task", kJson);
+    ExpectRequest(portal, req, "task", kJson);
     SendRow(portal, res, "tasks", "taskID", Json(req.matches[1].str()), "task");
   });
   p.Route("GET", "/api/tasks/by-number/(-?\\d+)", [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "task by number", kJson);
+    ExpectRequest(portal, req, "task by number", kJson);
     SendRow(portal, res, "tasks", "taskNumber", Json(std::stoi(req.matches[1].str())), "task");
   });
   p.Route("GET", std::string("/api/tasks/") + kGuid + "/description",
           [](FakePortal& portal, const Request& req, Response& res) {
-            Expect(portal, req, "task description", kJson);
+            ExpectRequest(portal, req, "task description", kJson);
             std::lock_guard lock(portal.DataMutex());
             Json& all = portal.Data()["descriptions"];
             std::string id = Lower(req.matches[1].str());
@@ -308,7 +246,7 @@ void InstallTasks(FakePortal& p) {
           });
   p.Route("PUT", std::string("/api/tasks/") + kGuid + "/description",
           [](FakePortal& portal, const Request& req, Response& res) {
-            Json body = Expect(portal, req, "description update", kJson);
+            Json body = ExpectRequest(portal, req, "description update", kJson);
             std::lock_guard lock(portal.DataMutex());
             std::string html = body.value("htmlContent", "");
             Json stored = {{"content", Base64(html)}, {"plainTextFallback", ""}};
@@ -319,25 +257,25 @@ void InstallTasks(FakePortal& p) {
     std::string key = std::string("task") + static_cast<char>(std::toupper(part[0])) + (part + 1);
     p.Route("GET", std::string("/api/tasks/") + kGuid + "/" + part,
             [key](FakePortal& portal, const Request& req, Response& res) {
-              Expect(portal, req, key.c_str(), kText);
+              ExpectRequest(portal, req, key.c_str(), kText);
               std::lock_guard lock(portal.DataMutex());
               SendJson(res, EntriesOf(portal, key, req.matches[1].str()));
             });
   }
   p.Route("POST", std::string("/api/tasks/") + kGuid + "/attachments",
           [](FakePortal& portal, const Request& req, Response& res) {
-            Json body = Expect(portal, req, "task attachments", kJson);
+            Json body = ExpectRequest(portal, req, "task attachments", kJson);
             std::lock_guard lock(portal.DataMutex());
             SendJson(res, Page(EntriesOf(portal, "taskAttachments", req.matches[1].str()), Get(body, "querySettings")));
           });
   p.Route("POST", "/api/tasks/query", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "task query", kJson);
+    Json body = ExpectRequest(portal, req, "task query", kJson);
     std::lock_guard lock(portal.DataMutex());
     Json rows = Search(portal.Data()["tasks"], Get(body, "search"), {"taskName"});
     SendJson(res, Page(rows, Get(body, "querySettings")));
   });
   p.Route("POST", "/api/tasks/modifytask", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "modify task", kJson);
+    Json body = ExpectRequest(portal, req, "modify task", kJson);
     std::lock_guard lock(portal.DataMutex());
     const Json parameters = body.value("parameters", Json::object());
     int modified = 0;
@@ -352,7 +290,7 @@ void InstallTasks(FakePortal& p) {
     SendJson(res, {{"modifiedCount", modified}});
   });
   p.Route("POST", "/api/tasks/savetask", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "save task", kJson);
+    Json body = ExpectRequest(portal, req, "save task", kJson);
     std::lock_guard lock(portal.DataMutex());
     Json task = body.value("task", Json::object());
     int number = 0;
@@ -366,7 +304,7 @@ void InstallTasks(FakePortal& p) {
 
 void InstallBillingHours(FakePortal& p) {
   p.Route("POST", "/api/billing-hours/list", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "billing-hour list", kJson);
+    Json body = ExpectRequest(portal, req, "billing-hour list", kJson);
     std::lock_guard lock(portal.DataMutex());
     Json rows = Json::array();
     for (const auto& row : portal.Data()["billingHours"])
@@ -375,7 +313,7 @@ void InstallBillingHours(FakePortal& p) {
     SendJson(res, Page(rows, Get(body, "querySettings")));
   });
   p.Route("POST", "/api/billing-hours/save", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "billing-hour save", kJson);
+    Json body = ExpectRequest(portal, req, "billing-hour save", kJson);
     std::lock_guard lock(portal.DataMutex());
     Json record = body.value("billingHour", Json::object());
     Json& all = portal.Data()["billingHours"];
@@ -390,12 +328,12 @@ void InstallBillingHours(FakePortal& p) {
     SendJson(res, record);
   });
   p.Route("GET", std::string("/api/billing-hours/") + kGuid, [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "billing hour", kJson);
+    ExpectRequest(portal, req, "billing hour", kJson);
     SendRow(portal, res, "billingHours", "billingHourID", Json(req.matches[1].str()), "billing hour");
   });
   p.Route("DELETE", std::string("/api/billing-hours/") + kGuid,
           [](FakePortal& portal, const Request& req, Response& res) {
-            Expect(portal, req, "billing-hour delete", nullptr);
+            ExpectRequest(portal, req, "billing-hour delete", nullptr);
             std::lock_guard lock(portal.DataMutex());
             Json& all = portal.Data()["billingHours"];
             Json* found = Find(all, "billingHourID", Json(req.matches[1].str()));
@@ -404,11 +342,11 @@ void InstallBillingHours(FakePortal& p) {
             res.status = 204;
           });
   p.Route("GET", "/api/billing-hours/by-number/(-?\\d+)", [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "billing hour by number", kJson);
+    ExpectRequest(portal, req, "billing hour by number", kJson);
     SendRow(portal, res, "billingHours", "billingHourNumber", Json(std::stoi(req.matches[1].str())), "billing hour");
   });
   p.Route("GET", "/api/billing-hours/time-tracking/active", [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "active time tracking", kJson);
+    ExpectRequest(portal, req, "active time tracking", kJson);
     std::lock_guard lock(portal.DataMutex());
     const Json& active = portal.Data()["activeTimeTracking"];
     if (active.is_null())
@@ -417,7 +355,7 @@ void InstallBillingHours(FakePortal& p) {
       SendJson(res, active);
   });
   p.Route("POST", "/api/billing-hours/time-tracking/start", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "time-tracking start", kJson);
+    Json body = ExpectRequest(portal, req, "time-tracking start", kJson);
     std::lock_guard lock(portal.DataMutex());
     Json answer = Json::object();
     Json& active = portal.Data()["activeTimeTracking"];
@@ -435,7 +373,7 @@ void InstallBillingHours(FakePortal& p) {
     SendJson(res, answer);
   });
   p.Route("POST", "/api/billing-hours/time-tracking/stop", [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "time-tracking stop", kJson);
+    ExpectRequest(portal, req, "time-tracking stop", kJson);
     std::lock_guard lock(portal.DataMutex());
     Json& active = portal.Data()["activeTimeTracking"];
     if (active.is_null()) return SendProblem(res, 404, "Not Found", "No time tracking is running.");
@@ -447,7 +385,7 @@ void InstallBillingHours(FakePortal& p) {
   });
   p.Route("POST", "/api/billing-hours/time-tracking/convert",
           [](FakePortal& portal, const Request& req, Response& res) {
-            Json body = Expect(portal, req, "time-tracking convert", kJson);
+            Json body = ExpectRequest(portal, req, "time-tracking convert", kJson);
             std::lock_guard lock(portal.DataMutex());
             const Json parameters = body.value("parameters", Json::object());
             int converted = 0;
@@ -464,7 +402,7 @@ void InstallBillingHours(FakePortal& p) {
 void InstallErrors(FakePortal& p) {
   const std::string errors = "/api/errors/application-errors";
   p.Route("POST", errors, [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "application-error list", kJson);
+    Json body = ExpectRequest(portal, req, "application-error list", kJson);
     std::lock_guard lock(portal.DataMutex());
     const Json filter = body.value("filter", Json::object());
     Json rows = Json::array();
@@ -473,17 +411,17 @@ void InstallErrors(FakePortal& p) {
     SendJson(res, Page(Search(rows, Get(body, "search"), {"exception"}), Get(body, "querySettings")));
   });
   p.Route("GET", errors + "/" + kGuid, [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "application error", kJson);
+    ExpectRequest(portal, req, "application error", kJson);
     SendRow(portal, res, "applicationErrors", "applicationErrorID", Json(req.matches[1].str()), "application error");
   });
   p.Route("GET", errors + "/" + kGuid + "/history", [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "application-error history", kText);
+    ExpectRequest(portal, req, "application-error history", kText);
     std::lock_guard lock(portal.DataMutex());
     SendJson(res, EntriesOf(portal, "errorHistory", req.matches[1].str()));
   });
   p.Route("POST", errors + "/" + kGuid + "/history/comments",
           [](FakePortal& portal, const Request& req, Response& res) {
-            Json body = Expect(portal, req, "application-error comment", kJson);
+            Json body = ExpectRequest(portal, req, "application-error comment", kJson);
             std::lock_guard lock(portal.DataMutex());
             Json entry = {{"historyType", "Comment"},
                           {"timestemp", NowIso()},
@@ -493,7 +431,7 @@ void InstallErrors(FakePortal& p) {
             SendJson(res, entry);
           });
   p.Route("POST", errors + "/merge", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "application-error merge", kJson);
+    Json body = ExpectRequest(portal, req, "application-error merge", kJson);
     std::lock_guard lock(portal.DataMutex());
     Json* target =
         Find(portal.Data()["applicationErrors"], "applicationErrorID", Get(body, "targetApplicationErrorId"));
@@ -513,7 +451,7 @@ void InstallErrors(FakePortal& p) {
   for (const auto& [path, change] : batches) {
     auto [from, to] = change;
     p.Route("POST", errors + "/batch/" + path, [from, to](FakePortal& portal, const Request& req, Response& res) {
-      Json body = Expect(portal, req, "application-error batch", kJson);
+      Json body = ExpectRequest(portal, req, "application-error batch", kJson);
       std::lock_guard lock(portal.DataMutex());
       int succeeded = 0;
       Json failures = Json::array();
@@ -531,7 +469,7 @@ void InstallErrors(FakePortal& p) {
 
   const std::string reports = "/api/errors/reports";
   p.Route("POST", reports, [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = Expect(portal, req, "error-report list", kJson);
+    Json body = ExpectRequest(portal, req, "error-report list", kJson);
     std::lock_guard lock(portal.DataMutex());
     const Json filter = body.value("filter", Json::object());
     Json rows = Json::array();
@@ -545,20 +483,20 @@ void InstallErrors(FakePortal& p) {
     SendJson(res, Page(rows, Get(body, "querySettings")));
   });
   p.Route("GET", reports + "/" + kGuid, [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "error report", kJson);
+    ExpectRequest(portal, req, "error report", kJson);
     SendRow(portal, res, "errorReports", "applicationErrorReportID", Json(req.matches[1].str()), "error report");
   });
   for (const char* part : {"files", "logs"}) {
     std::string key = std::string(part) == "files" ? "reportFiles" : "reportLogs";
     p.Route("POST", reports + "/" + kGuid + "/" + part, [key](FakePortal& portal, const Request& req, Response& res) {
-      Json body = Expect(portal, req, key.c_str(), kJson);
+      Json body = ExpectRequest(portal, req, key.c_str(), kJson);
       std::lock_guard lock(portal.DataMutex());
       SendJson(res, Page(EntriesOf(portal, key, req.matches[1].str()), Get(body, "querySettings")));
     });
   }
 
   p.Route("GET", "/api/download/error-report-file", [](FakePortal& portal, const Request& req, Response& res) {
-    Expect(portal, req, "report file download", nullptr);
+    ExpectRequest(portal, req, "report file download", nullptr);
     std::lock_guard lock(portal.DataMutex());
     std::string id = Lower(req.has_param("additionalErrorFileId") ? req.get_param_value("additionalErrorFileId")
                                                                   : req.get_param_value("applicationErrorReportId"));
@@ -576,7 +514,6 @@ void Install(FakePortal& portal) {
     std::lock_guard lock(portal.DataMutex());
     Seed(portal.Data());
   }
-  InstallAuth(portal);
   InstallLookups(portal);
   InstallTasks(portal);
   InstallBillingHours(portal);

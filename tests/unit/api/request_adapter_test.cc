@@ -5,6 +5,7 @@
 #include <future>
 
 #include "api/generated/zorv_api_client.h"
+#include "fake_portal/auth_routes.h"
 #include "fake_portal/fake_portal.h"
 
 namespace zorv {
@@ -54,11 +55,11 @@ TEST_F(AdapterTest, TypedSendsReadTheirAnswers) {
   auto login =
       client.Api().Auth().Login().PostAsync({.Client = AuthClientType::Wpf, .Password = "secret", .Username = "ann"});
   ASSERT_TRUE(login && login->Session && login->Session->User);
-  EXPECT_EQ(login->Session->AccessToken, "access-token-1");
+  EXPECT_EQ(login->Session->AccessToken, "access-1");
   EXPECT_EQ(login->Session->Client, AuthClientType::Wpf);
   EXPECT_EQ(login->Session->User->Username, "ann");
   EXPECT_EQ(login->Session->User->UserType, UserType::Developer);
-  EXPECT_EQ(login->Session->AccessTokenExpiresAt->ToIso(), "2099-01-01T00:00:00+00:00");
+  EXPECT_GT(*login->Session->AccessTokenExpiresAt, DateTimeOffset::UtcNow());
 
   auto products = client.Api().Products().List().PostAsync({.QuerySettings = QuerySettings{.Take = 10}});
   ASSERT_TRUE(products && products->Value);
@@ -96,9 +97,10 @@ TEST_F(AdapterTest, TypedSendsReadTheirAnswers) {
 }
 
 TEST_F(AdapterTest, SignInOperationsGoWithoutAuthorization) {
-  client.Api().Auth().Login().PostAsync({.Username = "ann"});
-  client.Api().Auth().Login().TwoFactor().PostAsync({.Code = "123456"});
-  client.Api().Auth().Refresh().PostAsync({.RefreshToken = "r"});
+  // The fake portal rejects what is not a real sign-in with 401: these sends have no error map.
+  EXPECT_THROW(client.Api().Auth().Login().PostAsync({.Username = "ann"}), ApiException);
+  EXPECT_THROW(client.Api().Auth().Login().TwoFactor().PostAsync({.Code = "123456"}), ApiException);
+  EXPECT_THROW(client.Api().Auth().Refresh().PostAsync({.RefreshToken = "r"}), ApiException);
   EXPECT_FALSE(client.Api().Auth().Logout().PostAsync({.RefreshToken = "r"}).has_value());
   auto log = portal.Requests();
   ASSERT_EQ(log.size(), 4u);
@@ -106,24 +108,27 @@ TEST_F(AdapterTest, SignInOperationsGoWithoutAuthorization) {
 }
 
 TEST_F(AdapterTest, BearerTokensGoWhereTheProviderGivesOne) {
-  auto tokens = std::make_shared<FixedToken>("tok-1");
+  const std::string token = fake::auth::IssueTokens(portal, "ann")["accessToken"];
+  auto tokens = std::make_shared<FixedToken>(token);
   ZorvApiClient signed_in(MakeAdapter(std::make_shared<BaseBearerTokenAuthenticationProvider>(tokens)));
   auto me = signed_in.Api().Auth().Me().GetAsync();
   ASSERT_TRUE(me);
   EXPECT_EQ(me->Username, "ann");
-  signed_in.Adapter()->SendForRootNode(signed_in.Api().Auth().Me().ToGetRequestInformation(
-                                           [](auto& config) { config.Headers.Add("Authorization", "Bearer own"); }),
-                                       nullptr, {});
+  EXPECT_THROW(signed_in.Adapter()->SendForRootNode(  // the fake portal does not know that token: 401
+                   signed_in.Api().Auth().Me().ToGetRequestInformation(
+                       [](auto& config) { config.Headers.Add("Authorization", "Bearer own"); }),
+                   nullptr, {}),
+               ApiException);
   auto log = portal.Requests();
   ASSERT_EQ(log.size(), 2u);
-  EXPECT_EQ(log[0].Header("Authorization"), "Bearer tok-1");
+  EXPECT_EQ(log[0].Header("Authorization"), "Bearer " + token);
   EXPECT_EQ(log[1].Header("Authorization"), "Bearer own") << "a request's own header is kept";
   ASSERT_EQ(tokens->uris.size(), 1u);
   EXPECT_EQ(tokens->uris[0], portal.BaseUrl() + "/api/auth/me");
 
   ZorvApiClient no_token(
       MakeAdapter(std::make_shared<BaseBearerTokenAuthenticationProvider>(std::make_shared<FixedToken>(""))));
-  no_token.Api().Auth().Me().GetAsync();
+  EXPECT_THROW(no_token.Api().Auth().Me().GetAsync(), ApiException) << "the fake portal answers 401";
   EXPECT_FALSE(portal.Requests().back().Header("Authorization").has_value());
 }
 
@@ -274,12 +279,17 @@ TEST_F(AdapterTest, EveryOperationFindsItsRouteOnTheFakePortal) {
   auto errors = api.Errors().ApplicationErrors();
   auto batch = errors.Batch();
   auto hours = api.BillingHours();
+  // The sign-in routes want real credentials, tokens and challenges.
+  const fake::Json ann = fake::auth::IssueTokens(portal, "ann");
+  const std::string bearer = "Bearer " + ann["accessToken"].get<std::string>();
   const std::vector<RequestInformation> requests = {
-      api.Auth().Login().ToPostRequestInformation({}),
-      api.Auth().Login().TwoFactor().ToPostRequestInformation({}),
-      api.Auth().Refresh().ToPostRequestInformation({}),
+      api.Auth().Login().ToPostRequestInformation({.Client = AuthClientType::Wpf, .Password = "secret", .Username = "ann"}),
+      api.Auth().Login().TwoFactor().ToPostRequestInformation({.ChallengeToken = fake::auth::IssueChallenge(portal, "grace"),
+                                                               .Client = AuthClientType::Wpf,
+                                                               .Code = fake::auth::kCode}),
+      api.Auth().Refresh().ToPostRequestInformation({.RefreshToken = ann["refreshToken"].get<std::string>()}),
       api.Auth().Logout().ToPostRequestInformation({}),
-      api.Auth().Me().ToGetRequestInformation(),
+      api.Auth().Me().ToGetRequestInformation([&](auto& config) { config.Headers.Add("Authorization", bearer); }),
       api.Products().List().ToPostRequestInformation({}),
       api.Crm().Customers().ToPostRequestInformation({}),
       api.Customization().CustomValues().List().ToPostRequestInformation(

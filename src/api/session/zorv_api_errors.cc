@@ -1,0 +1,104 @@
+#include "api/session/zorv_api_errors.h"
+
+#include <exception>
+#include <typeinfo>
+#include <vector>
+
+#include "api/runtime/api_exception.h"
+#include "api/runtime/problem_details.h"
+#include "util/text.h"
+
+namespace zorv::ZorvApiErrors {
+namespace {
+
+// The object of an exception_ptr as T, or nullptr; it lives as long as the pointer.
+template <class T>
+const T* As(const std::exception_ptr& failure) {
+  if (!failure) return nullptr;
+  try {
+    std::rethrow_exception(failure);
+  } catch (const T& e) {
+    return &e;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+std::vector<std::exception_ptr> Chain(std::exception_ptr failure) {
+  std::vector<std::exception_ptr> chain;
+  // A chain that loops back on itself is cut off rather than walked forever.
+  while (failure && chain.size() < 64) {
+    chain.push_back(failure);
+    if (const auto* api = As<ZorvApiException>(failure)) {
+      failure = api->Inner();
+    } else if (const auto* nested = As<std::nested_exception>(failure)) {
+      failure = nested->nested_ptr();
+    } else {
+      failure = nullptr;
+    }
+  }
+  return chain;
+}
+
+std::string MessageOf(const std::exception_ptr& failure) {
+  if (const auto* e = As<std::exception>(failure)) return e->what();
+  return "Unknown failure.";
+}
+
+}  // namespace
+
+bool IsNoAnswer(const std::exception& failure) {
+  return typeid(failure) == typeid(HttpRequestError) || typeid(failure) == typeid(RequestTimeout);
+}
+
+bool HasStatusCode(const std::exception_ptr& failure, int status) {
+  for (const auto& link : Chain(failure))
+    if (const auto* api = As<ApiException>(link); api && api->ResponseStatusCode() == status) return true;
+  return false;
+}
+
+const ApiException* FindApiException(const std::exception_ptr& failure) {
+  for (const auto& link : Chain(failure))
+    if (const auto* api = As<ApiException>(link)) return api;
+  return nullptr;
+}
+
+std::optional<std::string> TryGetProblemText(const std::exception_ptr& failure) {
+  for (const auto& link : Chain(failure)) {
+    const auto* problem = As<models::ProblemDetails>(link);
+    if (!problem || typeid(*problem) != typeid(models::ProblemDetails)) continue;
+    if (problem->Detail && !text::IsBlank(*problem->Detail)) return problem->Detail;
+    if (problem->Title && !text::IsBlank(*problem->Title)) return problem->Title;
+  }
+  return std::nullopt;
+}
+
+ZorvApiException Map(const std::exception_ptr& failure, std::string_view context,
+                     const std::optional<std::string>& unauthorized_text) {
+  if (const auto* mapped = As<ZorvApiException>(failure)) return *mapped;
+  if (HasStatusCode(failure, 429)) return ZorvApiException(kTooManyAttempts, 429, false, failure);
+  if (HasStatusCode(failure, 401)) {
+    if (unauthorized_text) return ZorvApiException(*unauthorized_text, 401, false, failure);
+    return ZorvApiException(kSessionExpired, 401, true, failure);
+  }
+
+  const ApiException* api = FindApiException(failure);
+  std::optional<int> status;
+  if (api) status = api->ResponseStatusCode();
+  std::string prefix = api && *status > 0 ? "ZORV API " + std::to_string(*status) : "ZORV API";
+  std::string detail;
+  if (auto problem = TryGetProblemText(failure)) {
+    detail = *problem;
+  } else if (!api) {
+    const auto* e = As<std::exception>(failure);
+    if (e && IsNoAnswer(*e)) return ZorvApiException(kUnreachable, std::nullopt, false, failure);
+    return ZorvApiException(std::string(context) + " " + MessageOf(failure), std::nullopt, false, failure);
+  } else {
+    std::string message = api->what();
+    bool useful = !text::IsBlank(message) && !text::ContainsIgnoreCase(message, "no error factory is registered");
+    detail = useful ? message : std::string(context);
+  }
+  return ZorvApiException(prefix + ": " + detail, status, false, failure);
+}
+
+}  // namespace zorv::ZorvApiErrors

@@ -1,0 +1,172 @@
+#include "api/session/zorv_raw_client.h"
+
+#include <array>
+#include <stdexcept>
+
+#include "api/runtime/authentication.h"
+#include "api/runtime/http_client.h"
+#include "api/session/token_refresher.h"
+#include "util/text.h"
+#include "util/utf8.h"
+
+namespace zorv {
+namespace {
+
+constexpr std::array<std::string_view, 4> kReservedHeaders = {"Authorization", "Host", "Content-Length",
+                                                              "Transfer-Encoding"};
+
+// Headers that describe a body: without one they have nothing to describe and are dropped.
+constexpr std::array<std::string_view, 10> kContentHeaders = {
+    "Allow",         "Content-Disposition", "Content-Encoding", "Content-Language", "Content-Location",
+    "Content-MD5",   "Content-Range",       "Expires",          "Last-Modified",    "Content-Length"};
+
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool KeptAsIs(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("-._~!$&'()*+,;=:@/?#").find(c) != std::string_view::npos;
+}
+
+std::string EscapeForUri(std::string_view path) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (size_t i = 0; i < path.size(); ++i) {
+    char c = path[i];
+    bool escape_sequence = c == '%' && i + 2 < path.size() && IsHex(path[i + 1]) && IsHex(path[i + 2]);
+    if (KeptAsIs(c) || escape_sequence) {
+      out += c;
+    } else {
+      auto byte = static_cast<unsigned char>(c);
+      out += '%';
+      out += kHex[byte >> 4];
+      out += kHex[byte & 15];
+    }
+  }
+  return out;
+}
+
+bool IsTokenChar(char c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
+  return std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+}
+
+bool IsToken(std::string_view s) {
+  if (s.empty()) return false;
+  for (char c : s)
+    if (!IsTokenChar(c)) return false;
+  return true;
+}
+
+// type "/" subtype *( ";" name "=" ( token / quoted-string ) ), white space around the separators.
+bool IsMediaType(std::string_view text) {
+  auto parts = text::SplitTrimmed(text, ';');
+  std::string_view type = text::Trim(text.substr(0, text.find(';')));
+  size_t slash = type.find('/');
+  if (slash == std::string_view::npos || !IsToken(type.substr(0, slash)) || !IsToken(type.substr(slash + 1)))
+    return false;
+  for (size_t i = 1; i < parts.size(); ++i) {
+    std::string_view parameter = parts[i];
+    size_t equals = parameter.find('=');
+    if (equals == std::string_view::npos || !IsToken(text::Trim(parameter.substr(0, equals)))) return false;
+    std::string_view value = text::Trim(parameter.substr(equals + 1));
+    bool quoted = value.size() >= 2 && value.front() == '"' && value.back() == '"';
+    if (!quoted && !IsToken(value)) return false;
+  }
+  return true;
+}
+
+std::string CheckedMediaType(const std::string& value) {
+  if (!IsMediaType(value)) throw std::invalid_argument("The format of value '" + value + "' is invalid.");
+  return std::string(text::Trim(value));
+}
+
+std::string CheckedAccept(const std::string& value) {
+  for (const auto& range : text::SplitTrimmed(value, ','))
+    if (!IsMediaType(range)) throw std::invalid_argument("The format of value '" + value + "' is invalid.");
+  return value;
+}
+
+bool IsOneOf(std::string_view name, const auto& names) {
+  for (std::string_view known : names)
+    if (text::AsciiEqualsIgnoreCase(name, known)) return true;
+  return false;
+}
+
+}  // namespace
+
+ZorvRawClient::ZorvRawClient(Uri host, std::shared_ptr<HttpClient> http, std::shared_ptr<ITokenRefresher> refresher,
+                             std::shared_ptr<AccessTokenProvider> tokens)
+    : host_(std::move(host)), http_(std::move(http)), refresher_(std::move(refresher)), tokens_(std::move(tokens)) {
+  if (!http_) throw std::invalid_argument("http");
+}
+
+bool ZorvRawClient::IsReservedHeader(std::string_view name) { return IsOneOf(name, kReservedHeaders); }
+
+bool ZorvRawClient::IsHeaderName(std::string_view name) { return IsToken(name); }
+
+RawUriResult ZorvRawClient::TryBuildUri(const Uri& host, std::string_view path) {
+  const std::string quoted = "'" + std::string(path) + "'";
+  bool has_space = false;
+  for (size_t i = 0; i < path.size();) {
+    if (text::IsWhiteSpace(utf8::Decode(path, i))) has_space = true;
+  }
+  if (text::IsBlank(path) || path[0] != '/' || path.substr(0, 2) == "//" ||
+      path.find("://") != std::string_view::npos || path.find('\\') != std::string_view::npos || has_space)
+    return {false, std::nullopt,
+            quoted + " is not a path on the ZORV. Give a path that starts with a single '/', for example /api/claims/me."};
+
+  std::string base = host.ToString();
+  while (!base.empty() && base.back() == '/') base.pop_back();
+  std::optional<Uri> uri = Uri::Parse(base + EscapeForUri(path));
+  if (!uri || uri->SchemeAndAuthority() != host.SchemeAndAuthority() || uri->userinfo)
+    return {false, std::nullopt, quoted + " does not stay on the ZORV host."};
+  return {true, std::move(uri), std::nullopt};
+}
+
+RawZorvResponse ZorvRawClient::SendAsync(const RawZorvRequest& request, const CancellationToken& cancel) {
+  RawUriResult built = TryBuildUri(host_, request.Path);
+  if (!built.Success) throw std::invalid_argument(*built.Error);
+  RawZorvResponse response = SendOnce(*built.Value, request, cancel);
+  if (response.StatusCode == 401 && refresher_ && refresher_->TryRefreshAsync(cancel))
+    response = SendOnce(*built.Value, request, cancel);
+  return response;
+}
+
+RawZorvResponse ZorvRawClient::SendOnce(const Uri& uri, const RawZorvRequest& request,
+                                        const CancellationToken& cancel) {
+  Uri target = uri;
+  target.fragment.reset();  // never sent
+  HttpRequest http{request.Method, target.ToString(), {}, request.Body};
+  std::string accept = "application/json";
+  std::optional<std::string> content_type = request.ContentType;
+  HttpHeaders extra;
+  for (const auto& [name, value] : request.Headers) {
+    if (text::AsciiEqualsIgnoreCase(name, "Content-Type")) {
+      content_type = value;
+    } else if (text::AsciiEqualsIgnoreCase(name, "Accept")) {
+      accept = CheckedAccept(value);
+    } else if (!IsOneOf(name, kContentHeaders) || request.Body) {
+      extra.emplace_back(name, value);
+    }
+  }
+  http.headers.emplace_back("Accept", accept);
+  if (tokens_) {
+    std::string token = tokens_->GetAuthorizationTokenAsync(http.url, cancel);
+    if (!token.empty()) http.headers.emplace_back("Authorization", "Bearer " + token);
+  }
+  if (request.Body) http.headers.emplace_back("Content-Type", CheckedMediaType(content_type.value_or("application/json")));
+  http.headers.insert(http.headers.end(), extra.begin(), extra.end());
+
+  HttpResponse answer = http_->Send(http, cancel);
+  RawZorvResponse response;
+  response.StatusCode = answer.status;
+  if (!answer.reason.empty()) response.ReasonPhrase = answer.reason;
+  if (auto type = answer.Header("Content-Type")) {
+    std::string_view media = text::Trim(std::string_view(*type).substr(0, type->find(';')));
+    if (!media.empty()) response.ContentType = std::string(media);
+  }
+  response.Body = std::move(answer.body);
+  return response;
+}
+
+}  // namespace zorv

@@ -1,0 +1,144 @@
+#include "cli/api/api_flow.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <ostream>
+
+#include "api/session/zorv_api_errors.h"
+#include "cli/command.h"
+#include "cli/command_support.h"
+#include "core/auth/auth_session_scope.h"
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/settings/cli_paths.h"
+#include "util/atomic_file.h"
+#include "util/json.h"
+#include "util/text.h"
+#include "util/utf8.h"
+
+namespace zorv::ApiFlow {
+namespace {
+
+std::string Upper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return out;
+}
+
+std::string Join(const std::vector<std::string>& items, std::string_view separator) {
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : std::string(separator)) + item;
+  return out;
+}
+
+// A saved answer gets the mode a newly created file would get.
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+void SaveBody(const CliContext& context, const ParseResult& result, const std::string& name,
+              const std::string& body) {
+  // A temporary file in the target's folder, renamed over it: a failure leaves no
+  // partial file, and a symbolic link at the target is replaced, not followed.
+  AtomicFile file(CliPaths::Absolute(name, context.CurrentDirectory), NewFileMode());
+  file.Write(body);
+  file.Commit();
+  result.Err() << context.ErrorPalette().Green("Saved") << ' ' << body.size() << " bytes to "
+               << utf8::ForTerminal(name) << ".\n"
+               << std::flush;
+}
+
+void PrintBody(const ParseResult& result, const std::string& body) {
+  std::string text = utf8::Repair(body);
+  result.Out() << text;
+  if (text.back() != '\n') result.Out() << '\n';
+  result.Out() << std::flush;
+}
+
+}  // namespace
+
+std::pair<std::string, std::string> ParseHeader(const std::string& text) {
+  const size_t colon = text.find(':');
+  const std::string malformed = "The header '" + text + "' must look like 'Name: value'.";
+  if (colon == std::string::npos || colon == 0) throw CliException::Usage(malformed);
+  std::string name(text::Trim(std::string_view(text).substr(0, colon)));
+  std::string value(text::Trim(std::string_view(text).substr(colon + 1)));
+  // A line break or NUL would let the value smuggle in headers of its own.
+  if (!ZorvRawClient::IsHeaderName(name) || value.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos)
+    throw CliException::Usage(malformed);
+  if (ZorvRawClient::IsReservedHeader(name))
+    throw CliException::Usage("The header '" + name + "' is set by the CLI and cannot be given.");
+  return {std::move(name), std::move(value)};
+}
+
+RawZorvRequest BuildRequest(const CliContext& context, const ApiRequest& request) {
+  RawZorvRequest raw;
+  raw.Method = Upper(text::Trim(request.Method));
+  const auto& methods = Methods();
+  if (std::find(methods.begin(), methods.end(), raw.Method) == methods.end())
+    throw CliException::Usage("Unknown method '" + request.Method + "'. Use one of: " + Join(methods, ", ") + ".");
+  if (request.Body && request.InputFile) throw CliException::Usage("Use either --body or --input, not both.");
+
+  if (request.Body) {
+    raw.Body = *request.Body;
+  } else if (request.InputFile && *request.InputFile == "-") {
+    raw.Body = context.Input->ReadAllStandardInput();
+  } else if (request.InputFile) {
+    auto bytes = ReadFileIfExists(CliPaths::Absolute(*request.InputFile, context.CurrentDirectory));
+    if (!bytes) throw CliException::Usage("The file '" + *request.InputFile + "' does not exist.");
+    raw.Body = std::move(*bytes);
+  }
+  for (const auto& header : request.Headers) raw.Headers.push_back(ParseHeader(header));
+  raw.Path = request.Path;
+  return raw;
+}
+
+std::string DescribeFailure(const RawZorvResponse& response) {
+  if (auto document = json::TryParse(response.Body); document && document->is_object()) {
+    for (const char* member : {"detail", "title", "message"}) {
+      auto it = document->find(member);
+      if (it != document->end() && it->is_string() && !text::IsBlank(it->get_ref<const std::string&>()))
+        return it->get<std::string>();
+    }
+  }
+  if (response.ReasonPhrase && !text::IsBlank(*response.ReasonPhrase)) return *response.ReasonPhrase;
+  return "The request failed.";
+}
+
+int RunAsync(const CliContext& context, const ParseResult& result, bool json, const ApiRequest& request,
+             const CancellationToken& cancel) {
+  RawZorvRequest raw = BuildRequest(context, request);
+  AuthSessionScope scope = AuthSessionScope::Open(context);
+  Uri host = scope.Config.Resolver.ResolveHost();
+  RawUriResult uri = ZorvRawClient::TryBuildUri(host, raw.Path);
+  if (!uri.Success) throw CliException::Usage(*uri.Error);
+  scope.RequireSignedIn(host);
+
+  RawZorvResponse response;
+  try {
+    response = scope.CreateRawClient(context, host)->SendAsync(raw, cancel);
+  } catch (const std::exception& e) {
+    if (!ZorvApiErrors::IsNoAnswer(e) || cancel.IsCancelled()) throw;
+    throw ZorvApiErrors::Map(std::current_exception(), "The request failed.", std::nullopt);
+  }
+
+  if (response.IsSuccess() && request.OutputFile) {
+    SaveBody(context, result, *request.OutputFile, response.Body);
+  } else if (!response.Body.empty()) {
+    PrintBody(result, response.Body);
+  }
+  if (response.IsSuccess()) return ExitCodes::Success;
+  const Palette palette = context.ErrorPalette();
+  if (response.StatusCode == 401)
+    return CommandSupport::WriteError(result.Err(), json, "authRequired", ZorvApiErrors::kSessionExpired,
+                                      ExitCodes::AuthRequired, &palette);
+  return CommandSupport::WriteError(result.Err(), json, "error",
+                                    "ZORV API " + std::to_string(response.StatusCode) + ": " + DescribeFailure(response),
+                                    ExitCodes::Error, &palette);
+}
+
+}  // namespace zorv::ApiFlow

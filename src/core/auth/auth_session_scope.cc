@@ -1,0 +1,62 @@
+#include "core/auth/auth_session_scope.h"
+
+#include <stdexcept>
+
+#include "core/auth/auth_service.h"
+#include "core/auth/token_refresh_coordinator.h"
+#include "core/auth/zorv_client_factory.h"
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/settings/cli_paths.h"
+#include "core/settings/zorv_host.h"
+
+namespace zorv {
+
+AuthSessionScope AuthSessionScope::Open(const CliContext& context) {
+  ConfigScope config = ConfigScope::Open(context);
+  auto lock = std::make_shared<FileSessionLock>(CliPaths::Absolute(FileSessionLock::kFileName, context.ConfigDirectory));
+  if (!context.SecretProtectorFactory) throw std::logic_error("the context has no secret protector");
+  auto store = std::make_shared<FileSessionStore>(
+      CliPaths::Absolute(FileSessionStore::kFileName, context.ConfigDirectory), context.SecretProtectorFactory(),
+      context.Time);
+  store->Reload();
+  return {std::move(config), std::move(lock), std::move(store)};
+}
+
+void AuthSessionScope::RequireSignedIn(const Uri& host) const {
+  if (!AuthService::GetStatus(*Store, host.SchemeAndAuthority()).IsSignedIn)
+    throw CliException::AuthRequired(kNotSignedIn);
+}
+
+std::shared_ptr<ITokenRefresher> AuthSessionScope::CreateRefresher(const CliContext& context, const Uri& host) const {
+  if (!context.AuthApiFactory) throw std::logic_error("the context has no sign-in API factory");
+  return std::make_shared<TokenRefreshCoordinator>(Store, context.AuthApiFactory(host.ToString()), context.Time, Lock);
+}
+
+std::shared_ptr<ZorvRawClient> AuthSessionScope::CreateRawClient(const CliContext& context, const Uri& host) const {
+  if (!context.HttpClientFactory) throw std::logic_error("the context has no HTTP client factory");
+  return ZorvClientFactory::CreateRawClient(host, Store, CreateRefresher(context, host), context.HttpClientFactory());
+}
+
+std::pair<AuthSessionScope, std::shared_ptr<ZorvApiSession>> AuthSessionScope::OpenSession(const CliContext& context) {
+  AuthSessionScope scope = Open(context);
+  if (!AuthService::GetStatus(*scope.Store).IsSignedIn) throw CliException::AuthRequired(kNotSignedIn);
+  Uri host = scope.Config.Resolver.ResolveHost();
+  scope.RequireSignedIn(host);
+  auto session = scope.CreateSession(context, host);
+  return {std::move(scope), std::move(session)};
+}
+
+std::shared_ptr<ZorvApiSession> AuthSessionScope::CreateSession(const CliContext& context, const Uri& host) const {
+  if (!context.HttpClientFactory) throw std::logic_error("the context has no HTTP client factory");
+  return ZorvClientFactory::CreateAuthenticatedSession(host, Store, CreateRefresher(context, host),
+                                                       context.HttpClientFactory());
+}
+
+Uri AuthSessionScope::ParseHost(const std::string& text) {
+  HostParseResult parsed = ZorvHost::TryParse(text);
+  if (!parsed.Success) throw CliException::Usage(parsed.Error.value_or("Invalid host."));
+  return *parsed.Value;
+}
+
+}  // namespace zorv

@@ -1,0 +1,63 @@
+// When and how the access token is renewed: before a request when it expires
+// within 2 minutes, and after an answer 401. One renewal at a time, in this
+// process (the gate) and across processes ("token.lock").
+#pragma once
+
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "api/session/token_refresher.h"
+#include "core/session/file_session_lock.h"
+#include "core/session/file_session_store.h"
+#include "util/datetime.h"
+
+namespace zorv {
+
+class IZorvAuthApi;
+
+class TokenRefreshCoordinator final : public ITokenRefresher {
+ public:
+  static constexpr std::chrono::minutes kRefreshWindow{2};
+  // At most one renewal before requests per interval; a failed one is not
+  // tried again by every request queued behind it.
+  static constexpr std::chrono::seconds kMinimumInterval{30};
+
+  // Only the session issued by the API's host is renewed, and only there.
+  // Without a clock the system clock is used; without a lock the gate alone serialises.
+  TokenRefreshCoordinator(std::shared_ptr<ISessionStore> store, std::shared_ptr<IZorvAuthApi> api, Clock clock = {},
+                          std::shared_ptr<ISessionLock> lock = nullptr);
+
+  bool NeedsRefresh() const;
+  // Failures pass on; the caller decides whether they matter.
+  void EnsureFreshAsync(const CancellationToken& cancel) override;
+  bool TryRefreshAsync(const CancellationToken& cancel) override;
+
+ private:
+  bool Refresh(const CancellationToken& cancel, bool before_request);
+  bool FailedRecently(const DateTimeOffset& now) const;
+
+  class Gate {
+   public:
+    void Acquire(const CancellationToken& cancel);
+    void Release();
+
+   private:
+    std::mutex mutex_;
+    std::condition_variable free_;
+    bool busy_ = false;
+  };
+
+  std::shared_ptr<ISessionStore> store_;
+  std::shared_ptr<IZorvAuthApi> api_;
+  Clock clock_;
+  std::shared_ptr<ISessionLock> lock_;
+  Gate gate_;
+  mutable std::mutex times_mutex_;
+  DateTimeOffset last_refresh_ = DateTimeOffset::MinValue();
+  std::optional<DateTimeOffset> last_failure_;
+};
+
+}  // namespace zorv

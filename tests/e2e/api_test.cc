@@ -1,0 +1,177 @@
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <filesystem>
+
+#include "e2e/portal_fixture.h"
+
+namespace {
+
+using e2e::RunResult;
+using Json = nlohmann::ordered_json;
+
+class ApiE2e : public e2e::PortalTest {
+ protected:
+  void SetUp() override { Login(); }
+  static std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+};
+
+// The whole path table is in the raw client's unit test; here: nothing is sent.
+TEST_F(ApiE2e, PathsOffTheHostAreRefusedWithoutARequest) {
+  const std::string not_a_path =
+      " is not a path on the ZORV. Give a path that starts with a single '/', for example /api/claims/me.";
+  struct Case {
+    std::string path;
+    std::string error;
+  } cases[] = {
+      {"api/echo", "'api/echo'" + not_a_path},
+      {"//127.0.0.2/api/echo", "'//127.0.0.2/api/echo'" + not_a_path},
+      {"/a#b#c", "'/a#b#c' does not stay on the ZORV host."},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Zorv({"api", "GET", c.path});
+    EXPECT_EQ(r.exit_code, 2) << c.path;
+    EXPECT_EQ(FirstLine(r.err), "Error: " + c.error);
+    EXPECT_NE(r.err.find("\n\nDescription:"), std::string::npos) << "usage errors show the help";
+  }
+  EXPECT_TRUE(portal.Requests().empty());
+}
+
+TEST_F(ApiE2e, ArgumentsAreCheckedInOrderBeforeAnythingIsSent) {
+  e2e::WriteFile(sandbox.Home() + "/body.json", "{}");
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"api", "FETCH", "/api/echo"}, "Unknown method 'FETCH'. Use one of: GET, POST, PUT, PATCH, DELETE."},
+      {{"api", "POST", "/api/echo", "-b", "", "-i", "body.json"}, "Use either --body or --input, not both."},
+      {{"api", "POST", "/api/echo", "-i", "missing.json"}, "The file 'missing.json' does not exist."},
+      {{"api", "GET", "/api/echo", "-H", "X-Trace"}, "The header 'X-Trace' must look like 'Name: value'."},
+      {{"api", "GET", "/api/echo", "-H", ": x"}, "The header ': x' must look like 'Name: value'."},
+      {{"api", "GET", "/api/echo", "-H", "X Trace: 1"}, "The header 'X Trace: 1' must look like 'Name: value'."},
+      {{"api", "GET", "/api/echo", "-H", "X-A: 1\r\nX-Evil: 2"},  // control characters are shown scrubbed
+       "The header 'X-A: 1\xEF\xBF\xBD\nX-Evil: 2' must look like 'Name: value'."},
+      {{"api", "GET", "/api/echo", "-H", " authorization : Bearer stolen"},
+       "The header 'authorization' is set by the CLI and cannot be given."},
+      {{"api", "GET", "/api/echo", "-H", "HOST: evil.example.com"},
+       "The header 'HOST' is set by the CLI and cannot be given."},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Zorv(c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.error;
+    EXPECT_EQ(r.err.substr(0, r.err.find("\n\nDescription:")), "Error: " + c.error);
+  }
+  EXPECT_TRUE(portal.Requests().empty());
+}
+
+TEST_F(ApiE2e, SendsWhatWasAskedAndPrintsTheAnswer) {
+  RunResult get = Zorv({"api", "get", "/api/echo?skip=0&take=5&filter={\"a\":1}"});
+  ASSERT_EQ(get.exit_code, 0) << get.err;
+  EXPECT_EQ(get.out.back(), '\n') << "a line end is added";
+  EXPECT_EQ(get.out.find('\n'), get.out.size() - 1) << "and only one";
+  Json echo = Json::parse(get.out);
+  EXPECT_EQ(echo["method"], "GET");
+  EXPECT_EQ(echo["query"]["take"], "5");
+  EXPECT_EQ(echo["query"]["filter"], "{\"a\":1}");
+  EXPECT_EQ(echo["accept"], "application/json");
+  EXPECT_EQ(echo["user"], "ada");
+
+  RunResult piped = Zorv({"api", "PATCH", "/api/echo", "--input", "-", "-H", "Content-Type: application/merge-patch+json",
+                          "-H", "X-Trace: t1", "-H", "X-Empty:", "-H", "Accept: application/json, text/plain"},
+                         {}, "{\"title\":\"x\"}\n");
+  ASSERT_EQ(piped.exit_code, 0) << piped.err;
+  echo = Json::parse(piped.out);
+  EXPECT_EQ(echo["body"], "{\"title\":\"x\"}") << "without the line break";
+  EXPECT_EQ(echo["contentType"], "application/merge-patch+json");
+  EXPECT_EQ(echo["accept"], "application/json, text/plain");
+  EXPECT_EQ(echo["headers"]["X-Trace"], "t1");
+
+  std::string binary("\x00\x01\xff{", 4);
+  e2e::WriteFile(sandbox.Home() + "/upload.bin", binary);
+  RunResult file = Zorv({"api", "PUT", "/api/echo", "-i", "upload.bin", "--json"});
+  ASSERT_EQ(file.exit_code, 0) << file.err;
+  EXPECT_EQ(portal.Requests().back().body, binary) << "sent byte for byte";
+  EXPECT_EQ(portal.Requests().back().Header("Content-Type"), "application/json");
+}
+
+TEST_F(ApiE2e, OutputGoesToTheFileExactlyAndOnlyForASuccess) {
+  RunResult saved = Zorv({"api", "GET", "/api/bytes", "-o", "bytes.bin"});
+  ASSERT_EQ(saved.exit_code, 0) << saved.err;
+  EXPECT_EQ(saved.out, "");
+  EXPECT_EQ(saved.err, "Saved 256 bytes to bytes.bin.\n");
+  std::string expected;
+  for (int i = 0; i < 256; ++i) expected += static_cast<char>(i);
+  EXPECT_EQ(e2e::ReadFile(sandbox.Home() + "/bytes.bin"), expected);
+
+  // A symbolic link at the target is replaced, not written through.
+  e2e::WriteFile(sandbox.Home() + "/precious.txt", "keep");
+  std::filesystem::create_symlink(sandbox.Home() + "/precious.txt", sandbox.Home() + "/link.bin");
+  ASSERT_EQ(Zorv({"api", "GET", "/api/bytes", "-o", "link.bin"}).exit_code, 0);
+  EXPECT_EQ(e2e::ReadFile(sandbox.Home() + "/precious.txt"), "keep");
+  EXPECT_FALSE(std::filesystem::is_symlink(sandbox.Home() + "/link.bin"));
+  EXPECT_EQ(e2e::ReadFile(sandbox.Home() + "/link.bin"), expected);
+
+  portal.Enqueue("GET", "/api/bytes", {.status = 403, .body = R"({"title":"Forbidden"})"});
+  RunResult refused = Zorv({"api", "GET", "/api/bytes", "-o", "denied.bin"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.out, "{\"title\":\"Forbidden\"}\n");
+  EXPECT_EQ(refused.err, "Error: ZORV API 403: Forbidden\n");
+  EXPECT_FALSE(e2e::Exists(sandbox.Home() + "/denied.bin"));
+
+  RunResult nowhere = Zorv({"api", "GET", "/api/bytes", "-o", "no/such/folder/out.bin"});
+  EXPECT_EQ(nowhere.exit_code, 1);
+  EXPECT_FALSE(std::filesystem::exists(sandbox.Home() + "/no"));
+  for (const auto& entry : std::filesystem::directory_iterator(sandbox.Home()))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
+}
+
+TEST_F(ApiE2e, ErrorAnswersArePrintedAndDescribed) {
+  struct Case {
+    const char* name;
+    fake::Script script;
+    std::vector<std::string> args;
+    int code;
+    std::string out;
+    std::string err;
+  } cases[] = {
+      {"problem details",
+       {.status = 404, .body = R"({"title":"Not Found","detail":"No task 7."})", .content_type = "application/problem+json"},
+       {}, 1, "{\"title\":\"Not Found\",\"detail\":\"No task 7.\"}\n", "Error: ZORV API 404: No task 7.\n"},
+      {"message member", {.status = 400, .body = R"({"message":"Bad filter."})"}, {}, 1,
+       "{\"message\":\"Bad filter.\"}\n", "Error: ZORV API 400: Bad filter.\n"},
+      {"HTML with a reason phrase", {.status = 502, .body = "<html>bad gateway</html>\n", .content_type = "text/html"},
+       {}, 1, "<html>bad gateway</html>\n", "Error: ZORV API 502: Bad Gateway\n"},
+      {"no body", {.status = 500}, {}, 1, "", "Error: ZORV API 500: Internal Server Error\n"},
+      {"JSON mode", {.status = 429, .body = "{}"}, {"--json"}, 1, "{}\n",
+       "{\n  \"error\": {\n    \"code\": \"error\",\n    \"message\": \"ZORV API 429: Too Many Requests\",\n"
+       "    \"exitCode\": 1\n  }\n}\n"},
+      {"dropped connection", {.status = 200, .drop = true}, {}, 5, "",
+       "Error: Cannot reach the ZORV API. Check the host URL.\n"},
+  };
+  for (const auto& c : cases) {
+    portal.Enqueue("GET", "/api/echo", c.script);
+    std::vector<std::string> args{"api", "GET", "/api/echo"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult r = Zorv(args);
+    EXPECT_EQ(r.exit_code, c.code) << c.name;
+    EXPECT_EQ(r.out, c.out) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+  }
+}
+
+TEST_F(ApiE2e, NotSignedInOrUnreachable) {
+  ASSERT_EQ(Zorv({"auth", "logout"}).exit_code, 0);
+  portal.ClearLog();
+  RunResult signed_out = Zorv({"api", "GET", "/api/echo"});
+  EXPECT_EQ(signed_out.exit_code, 3);
+  EXPECT_EQ(signed_out.err, "Error: Not signed in. Run 'zorv auth login'.\n");
+  EXPECT_TRUE(portal.Requests().empty());
+
+  Login();
+  portal.Server().stop();
+  RunResult unreachable = Zorv({"api", "GET", "/api/echo"});
+  EXPECT_EQ(unreachable.exit_code, 5);
+  EXPECT_EQ(unreachable.err, "Error: Cannot reach the ZORV API. Check the host URL.\n");
+}
+
+}  // namespace

@@ -1,0 +1,304 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <filesystem>
+#include <future>
+#include <thread>
+
+#include "e2e/portal_fixture.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using e2e::RunResult;
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kUnreachable = "Error: Cannot reach the ZORV API. Check the host URL.\n";
+
+class AuthE2e : public e2e::PortalTest {};
+
+TEST_F(AuthE2e, LoginStatusLogoutInTextAndJson) {
+  RunResult login = Zorv({"auth", "login", "--password-stdin"}, {{"ZORV_USERNAME", "ada"}}, "correct horse\r\n");
+  ASSERT_EQ(login.exit_code, 0) << login.err;
+  EXPECT_EQ(login.out, "Signed in to " + portal.BaseUrl() + " as Ada Lovelace (ada).\n");
+  EXPECT_EQ(login.err, "") << "no prompt when standard input is redirected";
+  Json sent = Json::parse(portal.Requests().at(0).body);
+  EXPECT_EQ(sent["username"], "ada");
+  EXPECT_EQ(sent["password"], "correct horse") << "without the line break";
+  EXPECT_EQ(sent["client"], "Wpf");
+
+  EXPECT_EQ(ModeOf(TokenFile()), 0600u);
+  EXPECT_EQ(ModeOf(sandbox.ConfigDir()), 0700u);
+  std::string file = e2e::ReadFile(TokenFile());
+  EXPECT_EQ(file.find("access-1"), std::string::npos) << "tokens are not stored in the clear";
+  EXPECT_EQ(file.find("refresh-1"), std::string::npos);
+
+  RunResult status = Zorv({"auth", "status", "--json"});
+  EXPECT_EQ(status.exit_code, 0);
+  Json doc = Json::parse(status.out);
+  EXPECT_EQ(doc["host"], portal.BaseUrl());
+  EXPECT_EQ(doc["signedIn"], true);
+  EXPECT_EQ(doc["username"], "ada");
+  EXPECT_EQ(doc["displayName"], "Ada Lovelace");
+  EXPECT_TRUE(doc["accessTokenExpiresAt"].is_string());
+  EXPECT_EQ(Zorv({"auth", "status"}).out, "Signed in to " + portal.BaseUrl() + " as Ada Lovelace (ada).\n");
+
+  portal.ClearLog();
+  RunResult logout = Zorv({"auth", "logout"});
+  EXPECT_EQ(logout.exit_code, 0);
+  EXPECT_EQ(logout.out, "Signed out.\n");
+  ASSERT_EQ(portal.Count("POST", "/api/auth/logout"), 1u);
+  EXPECT_EQ(Json::parse(portal.Requests().at(0).body)["refreshToken"], "refresh-1");
+  EXPECT_FALSE(e2e::Exists(TokenFile()));
+
+  RunResult again = Zorv({"auth", "logout", "--json"});
+  EXPECT_EQ(again.out, "{\n  \"signedOut\": true,\n  \"wasSignedIn\": false\n}\n");
+  RunResult signed_out = Zorv({"auth", "status"});
+  EXPECT_EQ(signed_out.exit_code, 3);
+  EXPECT_EQ(signed_out.out, "Not signed in. Run 'zorv auth login'.\n");
+  EXPECT_EQ(signed_out.err, "");
+}
+
+TEST_F(AuthE2e, SecondFactorPathsEndWith0Or4Or3) {
+  const std::map<std::string, std::string> grace = {{"ZORV_USERNAME", "grace"}, {"ZORV_PASSWORD", fake::auth::kPassword}};
+  RunResult missing = Zorv({"auth", "login"}, grace);
+  EXPECT_EQ(missing.exit_code, 4);
+  EXPECT_EQ(missing.err, "Error: This user needs a two-factor code. Run the command again with --code <code>.\n");
+  EXPECT_FALSE(e2e::Exists(TokenFile()));
+
+  RunResult wrong = Zorv({"auth", "login", "--code", "000000"}, grace);
+  EXPECT_EQ(wrong.exit_code, 3);
+  EXPECT_EQ(wrong.err, "Error: The authentication code is invalid.\n");
+  EXPECT_FALSE(e2e::Exists(TokenFile()));
+
+  portal.ClearLog();
+  RunResult ok = Zorv({"auth", "login", "--code", std::string(" ") + fake::auth::kCode + " ", "--json"}, grace);
+  EXPECT_EQ(ok.exit_code, 0) << ok.err;
+  EXPECT_EQ(Json::parse(ok.out)["displayName"], "Grace Hopper");
+  ASSERT_EQ(portal.Requests().size(), 2u);
+  Json second = Json::parse(portal.Requests()[1].body);
+  EXPECT_EQ(second["code"], fake::auth::kCode) << "trimmed";
+  EXPECT_EQ(second["challengeToken"], "challenge-3") << "the challenge of this sign-in";
+  EXPECT_EQ(second["client"], "Wpf");
+}
+
+TEST_F(AuthE2e, SignInFailuresHaveTheirTextsAndExitCodesAndStoreNothing) {
+  struct Case {
+    const char* name;
+    std::optional<fake::Script> script;
+    std::string password;
+    int code;
+    std::string err;
+  } cases[] = {
+      {"wrong password", std::nullopt, "wrong", 3, "Error: Invalid user name or password.\n"},
+      {"throttled", fake::Script{.status = 429, .body = ""}, fake::auth::kPassword, 1,
+       "Error: Too many attempts. Please wait before trying again.\n"},
+      {"server error with problem details",
+       fake::Script{.status = 503, .body = R"({"title":"Unavailable","detail":"Down for maintenance."})",
+                    .content_type = "application/problem+json"},
+       fake::auth::kPassword, 1, "Error: ZORV API 503: Sign in failed.\n"},
+      {"HTML gateway page", fake::Script{.status = 502, .body = "<html>Bad Gateway</html>", .content_type = "text/html"},
+       fake::auth::kPassword, 1, "Error: ZORV API 502: Sign in failed.\n"},
+      {"answer without session", fake::Script{.status = 200, .body = "{}"}, fake::auth::kPassword, 1,
+       "Error: Sign in failed. Login response did not include a session.\n"},
+      {"blank challenge", fake::Script{.status = 200, .body = R"({"requiresTwoFactor":true,"challengeToken":" "})"},
+       fake::auth::kPassword, 1, "Error: Sign in failed. Login response did not include a session.\n"},
+      {"answer not JSON", fake::Script{.status = 200, .body = "Welcome!", .content_type = "text/plain"},
+       fake::auth::kPassword, 1, "Error: Sign in failed. The answer is not valid JSON.\n"},
+      {"dropped connection", fake::Script{.status = 200, .drop = true}, fake::auth::kPassword, 5, kUnreachable},
+  };
+  for (const auto& c : cases) {
+    if (c.script) portal.Enqueue("POST", "/api/auth/login", *c.script);
+    RunResult r = Zorv({"auth", "login"}, {{"ZORV_USERNAME", "ada"}, {"ZORV_PASSWORD", c.password}});
+    EXPECT_EQ(r.exit_code, c.code) << c.name;
+    EXPECT_EQ(r.err, c.err) << c.name;
+    EXPECT_FALSE(e2e::Exists(TokenFile())) << c.name;
+  }
+
+  fake::FakePortal closed;
+  std::string gone = closed.BaseUrl();
+  closed.Server().stop();
+  RunResult unreachable = Zorv({"auth", "login", "--host", gone}, {{"ZORV_USERNAME", "ada"}, {"ZORV_PASSWORD", "x"}});
+  EXPECT_EQ(unreachable.exit_code, 5);
+  EXPECT_EQ(unreachable.err, kUnreachable);
+  EXPECT_FALSE(e2e::Exists(sandbox.ConfigDir() + "/config.json")) << "a failed sign-in stores no host";
+}
+
+TEST_F(AuthE2e, DamagedOrForeignSessionFileIsSignedOutAndALoginReplacesIt) {
+  Login();
+  std::string mine = e2e::ReadFile(TokenFile());
+  e2e::Sandbox other;
+  std::filesystem::create_directories(other.ConfigDir());
+  std::filesystem::copy_file(TokenFile(), other.ConfigDir() + "/token.dat");
+  RunResult foreign = other.Run({.args = {"auth", "status"}, .env = Env()});
+  EXPECT_EQ(foreign.exit_code, 3) << "another user's file does not open";
+  EXPECT_EQ(e2e::ReadFile(other.ConfigDir() + "/token.dat"), mine) << "and stays as it is";
+
+  std::string damaged = mine;
+  damaged[damaged.size() / 2] ^= 0x20;
+  e2e::WriteFile(TokenFile(), damaged);
+  EXPECT_EQ(Zorv({"auth", "status"}).exit_code, 3);
+  RunResult api = Zorv({"api", "GET", "/api/echo"});
+  EXPECT_EQ(api.exit_code, 3);
+  EXPECT_EQ(api.err, "Error: Not signed in. Run 'zorv auth login'.\n");
+  EXPECT_EQ(e2e::ReadFile(TokenFile()), damaged);
+
+  Login();
+  EXPECT_EQ(Zorv({"auth", "status"}).exit_code, 0);
+}
+
+TEST_F(AuthE2e, NoTokenReachesASecondServer) {
+  fake::FakePortal second;
+  // A redirect of the sign-in: the password is not replayed there.
+  portal.Enqueue("POST", "/api/auth/login",
+                 {.status = 307, .headers = {{"Location", second.BaseUrl() + "/api/auth/login"}}});
+  RunResult redirected = Zorv({"auth", "login"}, {{"ZORV_USERNAME", "ada"}, {"ZORV_PASSWORD", fake::auth::kPassword}});
+  EXPECT_EQ(redirected.exit_code, 1);
+  EXPECT_EQ(redirected.err, "Error: ZORV API 307: Sign in failed.\n");
+
+  Login();
+  portal.Enqueue("GET", "/api/echo", {.status = 302, .headers = {{"Location", second.BaseUrl() + "/api/echo"}}});
+  RunResult raw = Zorv({"api", "GET", "/api/echo"});
+  EXPECT_EQ(raw.exit_code, 1);
+  EXPECT_EQ(raw.err, "Error: ZORV API 302: Found\n");
+
+  // The setting now names the second server: the session is not offered there.
+  const std::map<std::string, std::string> moved = {{"ZORV_HOST", second.BaseUrl()}};
+  RunResult status = Zorv({"auth", "status"}, moved);
+  EXPECT_EQ(status.exit_code, 3);
+  RunResult api = Zorv({"api", "GET", "/api/echo"}, moved);
+  EXPECT_EQ(api.exit_code, 3);
+  EXPECT_EQ(api.err, "Error: Not signed in. Run 'zorv auth login'.\n");
+  RunResult logout = Zorv({"auth", "logout"}, moved);
+  EXPECT_EQ(logout.exit_code, 0);
+  EXPECT_EQ(portal.Count("POST", "/api/auth/logout"), 1u) << "revoked where it was issued";
+
+  EXPECT_TRUE(second.Requests().empty()) << second.Requests().front().method << " " << second.Requests().front().path;
+}
+
+TEST_F(AuthE2e, TwoProcessesRefreshingAtOnceSendOneRefresh) {
+  fake::auth::SetLifetimes(portal, 60, 7 * 24 * 3600);  // due for renewal at once
+  Login();
+  fake::auth::SetLifetimes(portal, 3600, 7 * 24 * 3600);
+  fake::auth::SetRefreshDelay(portal, 700ms);  // the second process starts while the first renewal is out
+  auto first = std::async(std::launch::async, [&] { return Zorv({"api", "GET", "/api/echo"}); });
+  auto second = std::async(std::launch::async, [&] { return Zorv({"api", "GET", "/api/echo"}); });
+  RunResult a = first.get(), b = second.get();
+  EXPECT_EQ(a.exit_code, 0) << a.err;
+  EXPECT_EQ(b.exit_code, 0) << b.err;
+  EXPECT_EQ(portal.Count("POST", "/api/auth/refresh"), 1u);
+  EXPECT_EQ(Json::parse(a.out)["user"], "ada");
+}
+
+TEST_F(AuthE2e, ExactlyOneRetryAfterA401) {
+  Login();
+  portal.Enqueue("GET", "/api/echo", {.status = 401, .body = "{}"});
+  RunResult once = Zorv({"api", "GET", "/api/echo"});
+  EXPECT_EQ(once.exit_code, 0) << once.err;
+  EXPECT_EQ(portal.Count("GET", "/api/echo"), 2u);
+  EXPECT_EQ(portal.Count("POST", "/api/auth/refresh"), 1u);
+
+  portal.ClearLog();
+  portal.Enqueue("GET", "/api/echo", {.status = 401, .body = "{}", .times = 2});
+  RunResult twice = Zorv({"api", "GET", "/api/echo", "--json"});
+  EXPECT_EQ(twice.exit_code, 3);
+  EXPECT_EQ(Json::parse(twice.err)["error"]["message"],
+            "Your session expired. Sign in again with 'zorv auth login'.");
+  EXPECT_EQ(portal.Count("GET", "/api/echo"), 2u);
+  EXPECT_EQ(portal.Count("POST", "/api/auth/refresh"), 1u);
+}
+
+// Another zorv process holding "token.lock": a child that takes the lock and waits to be killed.
+pid_t HoldLock(const std::string& path) {
+  int ready[2];
+  if (pipe(ready) != 0) return -1;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(path.c_str(), O_RDWR | O_CREAT, 0600);
+    if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+    char held = 'x';
+    if (write(ready[1], &held, 1) != 1) _exit(2);
+    for (;;) pause();
+  }
+  close(ready[1]);
+  char held = 0;
+  bool ok = read(ready[0], &held, 1) == 1;
+  close(ready[0]);
+  return ok ? pid : -1;
+}
+
+TEST_F(AuthE2e, ALockHeldByAnotherProcessIsWaitedForAndFreedWhenItDies) {
+  Login();
+  pid_t holder = HoldLock(sandbox.ConfigDir() + "/token.lock");
+  ASSERT_GT(holder, 0);
+  auto logout = std::async(std::launch::async, [&] { return Zorv({"auth", "logout"}); });
+  std::this_thread::sleep_for(800ms);
+  EXPECT_TRUE(e2e::Exists(TokenFile())) << "the sign-out waits for the lock";
+  kill(holder, SIGKILL);
+  waitpid(holder, nullptr, 0);
+  RunResult r = logout.get();
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out, "Signed out.\n");
+  EXPECT_FALSE(e2e::Exists(TokenFile()));
+}
+
+TEST_F(AuthE2e, InterruptedRequestsEndWith130Or143AndChangeNoFile) {
+  Login();
+  const std::string before = e2e::ReadFile(TokenFile());
+  for (auto [signal, code] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+    portal.Enqueue("GET", "/api/echo", {.status = 200, .body = "{}", .delay = 2s});
+    e2e::RunOptions options{.args = {"api", "GET", "/api/echo", "-o", "answer.json"}, .env = Env()};
+    options.signal_after = 500ms;
+    options.signal = signal;
+    RunResult r = sandbox.Run(options);
+    EXPECT_EQ(r.exit_code, code) << r.err;
+    EXPECT_EQ(r.err, "Error: Cancelled.\n");
+    EXPECT_EQ(e2e::ReadFile(TokenFile()), before);
+    EXPECT_FALSE(e2e::Exists(sandbox.Home() + "/answer.json"));
+  }
+
+  portal.Enqueue("POST", "/api/auth/login", {.status = 200, .body = "{}", .delay = 2s});
+  std::filesystem::remove(TokenFile());
+  e2e::RunOptions login{.args = {"auth", "login", "--host", portal.BaseUrl()},
+                        .env = {{"ZORV_USERNAME", "ada"}, {"ZORV_PASSWORD", fake::auth::kPassword}}};
+  login.signal_after = 500ms;
+  RunResult r = sandbox.Run(login);
+  EXPECT_EQ(r.exit_code, 130);
+  EXPECT_FALSE(e2e::Exists(TokenFile()));
+  EXPECT_FALSE(e2e::Exists(sandbox.ConfigDir() + "/config.json"));
+}
+
+TEST_F(AuthE2e, AnHttpsServerWithASelfSignedCertificateIsUnreachable) {
+  if (system("command -v openssl >/dev/null 2>&1") != 0) GTEST_SKIP() << "no openssl binary";
+  e2e::TempDir dir;
+  std::string cert = dir.Path() + "/cert.pem", key = dir.Path() + "/key.pem";
+  std::string make = "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -addext "
+                     "subjectAltName=IP:127.0.0.1 -keyout " + key + " -out " + cert + " >/dev/null 2>&1";
+  ASSERT_EQ(system(make.c_str()), 0);
+  httplib::SSLServer server(cert.c_str(), key.c_str());
+  ASSERT_TRUE(server.is_valid());
+  std::atomic<int> requests{0};
+  server.Post(".*", [&](const httplib::Request&, httplib::Response& res) {
+    ++requests;
+    res.set_content("{}", "application/json");
+  });
+  int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(1ms);
+
+  RunResult r = Zorv({"auth", "login", "--host", "https://127.0.0.1:" + std::to_string(port)},
+                     {{"ZORV_USERNAME", "ada"}, {"ZORV_PASSWORD", fake::auth::kPassword}});
+  server.stop();
+  thread.join();
+  EXPECT_EQ(r.exit_code, 5);
+  EXPECT_EQ(r.err, kUnreachable);
+  EXPECT_EQ(requests.load(), 0) << "the password never went out";
+}
+
+}  // namespace
