@@ -9,7 +9,6 @@
 #include "api/errors.h"
 #include "cli/command.h"
 #include "cli/help.h"
-#include "cli/signals.h"
 #include "core/context.h"
 #include "core/errors.h"
 #include "util/cancellation.h"
@@ -70,7 +69,7 @@ int ExecuteAsync(const CliContext& context, const ParseResult& result, bool json
     auto [code, exit_code] = Classify(e);
     return WriteError(err, json, code, e.what(), exit_code, &palette);
   } catch (const OperationCancelled&) {
-    return WriteError(err, json, "cancelled", "Cancelled.", Signals::CancelledExitCode(), &palette);
+    return WriteError(err, json, "cancelled", "Cancelled.", ExitCodes::Cancelled, &palette);
   } catch (const RequestTimeout& e) {
     return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
   } catch (const TimeoutError& e) {

@@ -27,8 +27,6 @@ void OnSignal(int sig) {
 
 }  // namespace
 
-int CancelledExitCode() { return g_exit_code; }
-
 void Install() {
   g_source = &ProcessCancellation();
   struct sigaction sa {};

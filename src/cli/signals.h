@@ -6,7 +6,4 @@ namespace zorv::Signals {
 
 void Install();
 
-// The exit code of a cancelled command: 130, or 143 once SIGTERM has arrived.
-int CancelledExitCode();
-
 }  // namespace zorv::Signals

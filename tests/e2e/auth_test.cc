@@ -248,16 +248,16 @@ TEST_F(AuthE2e, ALockHeldByAnotherProcessIsWaitedForAndFreedWhenItDies) {
   EXPECT_FALSE(e2e::Exists(TokenFile()));
 }
 
-TEST_F(AuthE2e, InterruptedRequestsEndWith130Or143AndChangeNoFile) {
+TEST_F(AuthE2e, InterruptedRequestsEndWith130AndChangeNoFile) {
   Login();
   const std::string before = e2e::ReadFile(TokenFile());
-  for (auto [signal, code] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+  for (int signal : {SIGINT, SIGTERM}) {
     portal.Enqueue("GET", "/api/echo", {.status = 200, .body = "{}", .delay = 2s});
     e2e::RunOptions options{.args = {"api", "GET", "/api/echo", "-o", "answer.json"}, .env = Env()};
     options.signal_after = 500ms;
     options.signal = signal;
     RunResult r = sandbox.Run(options);
-    EXPECT_EQ(r.exit_code, code) << r.err;
+    EXPECT_EQ(r.exit_code, 130) << r.err;
     EXPECT_EQ(r.err, "Error: Cancelled.\n");
     EXPECT_EQ(e2e::ReadFile(TokenFile()), before);
     EXPECT_FALSE(e2e::Exists(sandbox.Home() + "/answer.json"));

@@ -68,7 +68,7 @@ RunResult Sandbox::Run(RunOptions options) const {
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
-    if (options.stdin_data) {
+    if (options.stdin_data || options.keep_stdin_open) {
       dup2(in_pipe[0], 0);
     } else {
       int devnull = open("/dev/null", O_RDONLY);
@@ -96,7 +96,8 @@ RunResult Sandbox::Run(RunOptions options) const {
       else break;
     }
   }
-  close(in_pipe[1]);
+  // Left open, standard input never ends: a command reading it blocks until it is signalled.
+  if (!options.keep_stdin_open) close(in_pipe[1]);
 
   RunResult result;
   auto start = std::chrono::steady_clock::now();
@@ -132,6 +133,7 @@ RunResult Sandbox::Run(RunOptions options) const {
     if (f.fd >= 0) close(f.fd);
   int status = 0;
   waitpid(pid, &status, 0);
+  if (options.keep_stdin_open) close(in_pipe[1]);
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
   return result;

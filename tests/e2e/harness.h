@@ -22,6 +22,7 @@ struct RunOptions {
   // Added to (or replacing) the base environment of Sandbox::Env().
   std::map<std::string, std::string> env;
   std::optional<std::string> stdin_data;  // none: standard input is /dev/null
+  bool keep_stdin_open = false;           // standard input is a pipe that never ends
   std::string cwd;                        // empty: the sandbox's home
   // Sends `signal` this long after the start (to test Ctrl+C and SIGTERM).
   std::optional<std::chrono::milliseconds> signal_after;
