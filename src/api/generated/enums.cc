@@ -1,5 +1,7 @@
 #include "api/generated/enums.h"
 
+#include "util/text.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -16,12 +18,6 @@ namespace {
 #define ZORV_ENUM_TABLE(Name) \
   constexpr EnumMember k##Name[] = {ZORV_ENUM_##Name(ZORV_ENUM_TABLE_MEMBER, ZORV_ENUM_TABLE_SENTINEL)};
 ZORV_ENUMS(ZORV_ENUM_TABLE)
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-         });
-}
 
 std::optional<int32_t> ParseWholeNumber(std::string_view text) {
   if (!text.empty() && text.front() == '+') text.remove_prefix(1);
@@ -52,7 +48,7 @@ std::optional<int32_t> ParseEnumText(std::span<const EnumMember> members, std::s
   for (const auto& m : members)
     if (m.wire == text) return m.value;
   for (const auto& m : members)
-    if (EqualsIgnoreCase(m.name, text)) return m.value;
+    if (text::AsciiEqualsIgnoreCase(m.name, text)) return m.value;
   return ParseWholeNumber(text);
 }
 

@@ -10,13 +10,10 @@
 
 #include "core/session/secret_protector.h"
 #include "util/atomic_file.h"
+#include "util/text.h"
 
 namespace zorv {
 namespace {
-
-bool IsBlank(std::string_view s) {
-  return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
-}
 
 // Plain session text is wiped once it has been protected or parsed.
 struct Wiped {
@@ -101,11 +98,11 @@ void FileSessionStore::Clear() {
 }
 
 bool FileSessionStore::HasValidAccessToken(const SessionPtr& session) const {
-  return session && !IsBlank(session->AccessToken) && session->ExpiresAt > clock_();
+  return session && !text::IsBlank(session->AccessToken) && session->ExpiresAt > clock_();
 }
 
 bool FileSessionStore::HasValidRefreshToken(const SessionPtr& session) const {
-  return session && session->RefreshToken && !IsBlank(*session->RefreshToken) && session->RefreshTokenExpiresAt &&
+  return session && session->RefreshToken && !text::IsBlank(*session->RefreshToken) && session->RefreshTokenExpiresAt &&
          *session->RefreshTokenExpiresAt > clock_();
 }
 
