@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <ostream>
-#include <sstream>
 #include <unistd.h>
 
 #include "cli/command.h"
+#include "cli/output/text_layout.h"
 #include "core/context.h"
 #include "util/utf8.h"
 
@@ -32,22 +32,10 @@ std::string OptionLabel(const CLI::Option* opt) {
 
 std::string ArgumentLabel(const CLI::Option* opt) { return "<" + opt->get_name() + ">"; }
 
-// Splits a description into lines of at most `width` display columns (0: one line).
+// Lines of at most `width` display columns; 0 keeps the text on one line.
 std::vector<std::string> Wrap(const std::string& text, int width) {
-  if (width <= 0 || utf8::DisplayWidth(text) <= width) return {text};
-  std::vector<std::string> lines;
-  std::string line;
-  std::istringstream words(text);
-  std::string word;
-  while (words >> word) {
-    if (!line.empty() && utf8::DisplayWidth(line) + 1 + utf8::DisplayWidth(word) > width) {
-      lines.push_back(line);
-      line.clear();
-    }
-    line += (line.empty() ? "" : " ") + word;
-  }
-  if (!line.empty()) lines.push_back(line);
-  return lines;
+  if (width <= 0) return {text};
+  return TextLayout::Wrap(text, width);
 }
 
 void Section(std::string& out, const std::string& heading, const std::vector<Row>& rows, int width) {
