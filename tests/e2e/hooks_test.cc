@@ -108,7 +108,7 @@ TEST_F(Hooks, FirstRunAndUnknownHookArguments) {
 
 // The scripts/install and scripts/uninstall that users run.
 TEST_F(Hooks, InstallAndUninstallScripts) {
-  const fs::path scripts = fs::path(__FILE__).parent_path().parent_path().parent_path() / "scripts";
+  const fs::path scripts = fs::path(ZORV_SOURCE_DIR) / "scripts";
   const std::string prefix = sandbox_.Home() + "/apps/bin";
   auto run = [&](const std::string& command) {
     std::string line = "env -i HOME='" + sandbox_.Home() + "' PATH=/usr/bin:/bin bash " + command + " 2>&1";
