@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <filesystem>
 
@@ -168,7 +167,7 @@ TEST_F(ApiE2e, NotSignedInOrUnreachable) {
   EXPECT_TRUE(portal.Requests().empty());
 
   Login();
-  portal.Server().stop();
+  portal.Stop();
   RunResult unreachable = Zorv({"api", "GET", "/api/echo"});
   EXPECT_EQ(unreachable.exit_code, 5);
   EXPECT_EQ(unreachable.err, "Error: Cannot reach the ZORV API. Check the host URL.\n");

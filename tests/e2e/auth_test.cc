@@ -123,7 +123,7 @@ TEST_F(AuthE2e, SignInFailuresHaveTheirTextsAndExitCodesAndStoreNothing) {
 
   fake::FakePortal closed;
   std::string gone = closed.BaseUrl();
-  closed.Server().stop();
+  closed.Stop();
   RunResult unreachable = Zorv({"auth", "login", "--host", gone}, {{"ZORV_USERNAME", "ada"}, {"ZORV_PASSWORD", "x"}});
   EXPECT_EQ(unreachable.exit_code, 5);
   EXPECT_EQ(unreachable.err, kUnreachable);

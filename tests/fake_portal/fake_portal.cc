@@ -64,9 +64,11 @@ FakePortal::FakePortal(int port) : server_(std::make_unique<httplib::Server>()) 
 }
 
 FakePortal::~FakePortal() {
-  server_->stop();
+  Stop();
   if (thread_.joinable()) thread_.join();
 }
+
+void FakePortal::Stop() { server_->stop(); }
 
 std::string FakePortal::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
@@ -183,6 +185,13 @@ void SendJson(httplib::Response& res, const Json& body, int status) {
   res.status = status;
   res.set_content(body.dump(), "application/json; charset=utf-8");
 }
+
+void SendText(httplib::Response& res, const std::string& body, int status) {
+  res.status = status;
+  res.set_content(body, "text/plain");
+}
+
+int RemotePort(const httplib::Request& req) { return req.remote_port; }
 
 void SendProblem(httplib::Response& res, int status, const std::string& title, const std::string& detail) {
   Json problem = {{"type", "https://tools.ietf.org/html/rfc9110"}, {"title", title}, {"status", status}};

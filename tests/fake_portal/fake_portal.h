@@ -85,6 +85,8 @@ class FakePortal {
   std::vector<std::string> Failures() const;
 
   httplib::Server& Server() { return *server_; }
+  // Stops serving: later connections are refused. Saves a test the server's header.
+  void Stop();
 
  private:
   bool ApplyScript(const httplib::Request& req, httplib::Response& res);
@@ -113,6 +115,9 @@ inline constexpr const char* kAcceptJson = "application/json, text/plain;q=0.9";
 Json ExpectRequest(FakePortal& portal, const httplib::Request& req, const std::string& operation, const char* accept);
 
 void SendJson(httplib::Response& res, const Json& body, int status = 200);
+void SendText(httplib::Response& res, const std::string& body, int status = 200);
+// The client's port as the server saw it.
+int RemotePort(const httplib::Request& req);
 void SendProblem(httplib::Response& res, int status, const std::string& title, const std::string& detail = "");
 
 }  // namespace fake

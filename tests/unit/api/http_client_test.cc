@@ -1,7 +1,6 @@
 #include "api/runtime/http_client.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <atomic>
 #include <future>
@@ -18,7 +17,7 @@ namespace {
 // Answers with the client's port, so a test can see whether a connection was reused.
 void InstallPeerRoute(fake::FakePortal& portal) {
   portal.Route("GET", "/test/peer", [](fake::FakePortal&, const httplib::Request& req, httplib::Response& res) {
-    res.set_content(std::to_string(req.remote_port), "text/plain");
+    fake::SendText(res, std::to_string(fake::RemotePort(req)));
   });
 }
 fake::RouteRegistrar peer_route(&InstallPeerRoute);

@@ -1,7 +1,6 @@
 #include "api/session/zorv_raw_client.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <iostream>
 

@@ -1,7 +1,6 @@
 #include "api/session/zorv_api_session.h"
 
 #include <gtest/gtest.h>
-#include <httplib.h>
 
 #include <future>
 #include <iostream>
