@@ -156,7 +156,8 @@ TEST_F(HttpClientTest, LineBreaksInHeadersAreRefused) {
 
 TEST_F(HttpClientTest, TimeOutEndsTheWait) {
   HttpClient quick(HttpClient::Options{std::chrono::milliseconds(100)});
-  portal.Enqueue("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::milliseconds(500)});
+  // Answered only when the portal stops.
+  portal.Enqueue("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::seconds(60)});
   EXPECT_THROW(quick.Send({"GET", portal.BaseUrl() + "/slow", {}, {}}, {}), RequestTimeout);
 }
 
@@ -167,9 +168,9 @@ TEST_F(HttpClientTest, CancellationWakesAWaitingRequest) {
   EXPECT_EQ(portal.Count("GET", "/health"), 0u);
 
   CancellationSource later;
-  portal.Enqueue("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::milliseconds(500)});
+  portal.Enqueue("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::seconds(60)});
   std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(portal.WaitForArrival("GET", "/slow")) << "the request went out";
     later.Cancel();
   });
   EXPECT_THROW(client.Send({"GET", portal.BaseUrl() + "/slow", {}, {}}, later.Token()), OperationCancelled);
