@@ -54,6 +54,49 @@ std::string JoinUnique(const std::vector<std::string>& messages) {
   return out;
 }
 
+// How the option was typed on the line: the last token that names it ("-H",
+// "--header" or "--header=..." gives "--header"); its own name when none does.
+std::string AsTyped(const CLI::Option* option, const std::string& name, const std::vector<std::string>& tokens) {
+  std::string typed = name;
+  if (!option) return typed;
+  for (const auto& token : tokens) {
+    if (token == "--") break;
+    const std::string word = token.substr(0, token.find('='));
+    for (const auto& s : option->get_snames())
+      if (word == "-" + s) typed = word;
+    for (const auto& l : option->get_lnames())
+      if (word == "--" + l) typed = word;
+  }
+  return typed;
+}
+
+std::string Sentence(std::string text) {
+  if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+  return text;
+}
+
+// The parser's message as a sentence of its own, naming what was typed.
+std::string ParseMessage(const CLI::ParseError& failure, Command& root, const std::vector<std::string>& tokens) {
+  const std::string text = failure.what();
+  Command* command = DeepestNamed(root, tokens, tokens.size());
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&failure)) {
+    // "--header: 1 required TEXT[] missing"
+    const std::string name = text.substr(0, text.find(':'));
+    if (name.rfind("-", 0) == 0)
+      return "The option '" + AsTyped(command->get_option_no_throw(name), name, tokens) + "' needs a value.";
+  }
+  if (dynamic_cast<const CLI::RequiredError*>(&failure)) {
+    // "key is required"
+    const std::string suffix = " is required";
+    if (text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      const std::string name = text.substr(0, text.size() - suffix.size());
+      if (name.rfind("-", 0) == 0) return "The option '" + name + "' is required.";
+      return "The argument '" + name + "' is missing.";
+    }
+  }
+  return Sentence(text);
+}
+
 }  // namespace
 
 Command* DeepestNamed(Command& root, const std::vector<std::string>& tokens, size_t end) {
@@ -105,7 +148,7 @@ int Run(const std::vector<std::string>& arguments, const CliContext& context, st
     *io.out << CliVersion::Value() << '\n' << std::flush;
     return ExitCodes::Success;
   } catch (const CLI::ParseError& e) {
-    errors.push_back(e.what());
+    errors.push_back(ParseMessage(e, *root, arguments));
   }
   if (!errors.empty()) {
     for (auto& e : errors) e = utf8::Repair(e);

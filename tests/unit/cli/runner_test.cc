@@ -55,6 +55,30 @@ TEST(Runner, ParseErrorsInJsonOnlyForTheExactToken) {
   EXPECT_EQ(attached.err.rfind("Error: ", 0), 0u);
 }
 
+TEST(Runner, ParseErrorsAreSentencesNamingWhatWasTyped) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"config", "set"}, "The argument 'key' is missing."},
+      {{"api", "GET"}, "The argument 'path' is missing."},
+      {{"api", "GET", "/x", "-H"}, "The option '-H' needs a value."},
+      {{"api", "GET", "/x", "-H", "a: b", "--header"}, "The option '--header' needs a value."},
+      {{"api", "GET", "/x", "--body"}, "The option '--body' needs a value."},
+      {{"auth", "login", "--host"}, "The option '--host' needs a value."},
+  };
+  for (const auto& c : cases) {
+    auto text = Invoke(c.args);
+    EXPECT_EQ(text.code, 2);
+    EXPECT_EQ(text.err.substr(0, text.err.find('\n')), "Error: " + c.message) << c.args.back();
+    auto args = c.args;
+    args.insert(args.begin(), "--json");  // last, it would be taken as the missing value
+    auto json = Invoke(args);
+    EXPECT_EQ(json.code, 2);
+    EXPECT_EQ(Json::parse(json.err)["error"]["message"], c.message + " Run 'zorv --help' for usage.") << c.args.back();
+  }
+}
+
 TEST(Runner, VersionOnlyOnTheRoot) {
   auto r = Invoke({"--version"});
   EXPECT_EQ(r.code, 0);
