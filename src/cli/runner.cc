@@ -1,11 +1,14 @@
 #include "cli/runner.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/help.h"
+#include "cli/output/standard_output.h"
 #include "cli/version.h"
 #include "util/utf8.h"
 
@@ -113,9 +116,10 @@ Command* DeepestNamed(Command& root, const std::vector<std::string>& tokens, siz
   return current;
 }
 
-int Run(const std::vector<std::string>& arguments, const CliContext& context, std::optional<Invocation> invocation,
-        CancellationToken cancel) {
-  Invocation io = invocation.value_or(Invocation{&std::cout, &std::cerr});
+namespace {
+
+int RunCommand(const std::vector<std::string>& arguments, const CliContext& context, const Invocation& io,
+               CancellationToken cancel) {
   std::unique_ptr<Command> root = RootCommandFactory::Create(context);
 
   // "--help" anywhere wins, also over errors elsewhere on the line.
@@ -178,6 +182,29 @@ int Run(const std::vector<std::string>& arguments, const CliContext& context, st
     io.out->flush();
     return CommandSupport::WriteUnhandled(*io.err, e);
   }
+}
+
+// The one check for every command: output that could not be written ends the
+// run with an error. A reader that went away (a closed pipe) is no error.
+int CheckOutput(int code, const std::vector<std::string>& arguments, const CliContext& context,
+                const Invocation& io) {
+  io.out->flush();
+  if (*io.out) return code;
+  const int error = StandardOutput::FailureError(*io.out);
+  if (error == EPIPE) return code;
+  const bool json = std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
+  const Palette palette = context.ErrorPalette();
+  return CommandSupport::WriteError(*io.err, json, "error",
+                                    std::string("Cannot write the output: ") + std::strerror(error), ExitCodes::Error,
+                                    &palette);
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments, const CliContext& context, std::optional<Invocation> invocation,
+        CancellationToken cancel) {
+  Invocation io = invocation.value_or(Invocation{&std::cout, &std::cerr});
+  return CheckOutput(RunCommand(arguments, context, io, std::move(cancel)), arguments, context, io);
 }
 
 }  // namespace CliRunner

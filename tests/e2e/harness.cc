@@ -75,7 +75,13 @@ RunResult Sandbox::Run(RunOptions options) const {
       int devnull = open("/dev/null", O_RDONLY);
       dup2(devnull, 0);
     }
-    dup2(out_pipe[1], 1);
+    if (options.stdout_path.empty()) {
+      dup2(out_pipe[1], 1);
+    } else {
+      int out = open(options.stdout_path.c_str(), O_WRONLY);
+      if (out < 0) _exit(125);
+      dup2(out, 1);
+    }
     dup2(err_pipe[1], 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());

@@ -32,6 +32,7 @@ struct RunOptions {
   std::optional<std::string> stdin_data;  // none: standard input is /dev/null
   bool keep_stdin_open = false;           // standard input is a pipe that never ends
   std::string cwd;                        // empty: the sandbox's home
+  std::string stdout_path;                // empty: a pipe read into RunResult::out
   // Sends `signal` once this holds (to test Ctrl+C and SIGTERM): wait for what the
   // command does (the portal has its request, it has read its input), never for a time.
   std::function<bool(const RunProgress&)> signal_when;
