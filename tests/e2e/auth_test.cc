@@ -299,7 +299,7 @@ TEST_F(AuthE2e, AnHttpsServerWithASelfSignedCertificateIsUnreachable) {
   });
   int port = server.bind_to_any_port("127.0.0.1");
   std::thread thread([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(waiting::Until([&] { return server.is_running(); }));
 
   RunResult r = Zorv({"auth", "login", "--host", "https://127.0.0.1:" + std::to_string(port)},
                      {{"ZORV_USERNAME", "ada"}, {"ZORV_PASSWORD", fake::auth::kPassword}});

@@ -99,7 +99,10 @@ RunResult Sandbox::Run(RunOptions options) const {
     while (written < data.size() && std::chrono::steady_clock::now() - start < options.timeout) {
       ssize_t n = write(in_pipe[1], data.data() + written, data.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
-      else if (errno == EAGAIN) usleep(1000);
+      else if (errno == EAGAIN) {
+        pollfd room{in_pipe[1], POLLOUT, 0};
+        poll(&room, 1, 50);  // until the child has read some
+      }
       else break;
     }
   }
