@@ -15,6 +15,12 @@ class HttpRequestError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The HTTP library is not installed (or too old): no request can be sent at all.
+class HttpLibraryMissing : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 // The request got no answer within the client's time-out.
 class RequestTimeout : public std::runtime_error {
  public:

@@ -1,11 +1,14 @@
 #include "cli/runner.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <iostream>
 
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/help.h"
+#include "cli/output/standard_output.h"
 #include "cli/version.h"
 #include "util/utf8.h"
 
@@ -54,6 +57,49 @@ std::string JoinUnique(const std::vector<std::string>& messages) {
   return out;
 }
 
+// How the option was typed on the line: the last token that names it ("-H",
+// "--header" or "--header=..." gives "--header"); its own name when none does.
+std::string AsTyped(const CLI::Option* option, const std::string& name, const std::vector<std::string>& tokens) {
+  std::string typed = name;
+  if (!option) return typed;
+  for (const auto& token : tokens) {
+    if (token == "--") break;
+    const std::string word = token.substr(0, token.find('='));
+    for (const auto& s : option->get_snames())
+      if (word == "-" + s) typed = word;
+    for (const auto& l : option->get_lnames())
+      if (word == "--" + l) typed = word;
+  }
+  return typed;
+}
+
+std::string Sentence(std::string text) {
+  if (!text.empty() && text.back() != '.' && text.back() != '!' && text.back() != '?') text += '.';
+  return text;
+}
+
+// The parser's message as a sentence of its own, naming what was typed.
+std::string ParseMessage(const CLI::ParseError& failure, Command& root, const std::vector<std::string>& tokens) {
+  const std::string text = failure.what();
+  Command* command = DeepestNamed(root, tokens, tokens.size());
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&failure)) {
+    // "--header: 1 required TEXT[] missing"
+    const std::string name = text.substr(0, text.find(':'));
+    if (name.rfind("-", 0) == 0)
+      return "The option '" + AsTyped(command->get_option_no_throw(name), name, tokens) + "' needs a value.";
+  }
+  if (dynamic_cast<const CLI::RequiredError*>(&failure)) {
+    // "key is required"
+    const std::string suffix = " is required";
+    if (text.size() > suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0) {
+      const std::string name = text.substr(0, text.size() - suffix.size());
+      if (name.rfind("-", 0) == 0) return "The option '" + name + "' is required.";
+      return "The argument '" + name + "' is missing.";
+    }
+  }
+  return Sentence(text);
+}
+
 }  // namespace
 
 Command* DeepestNamed(Command& root, const std::vector<std::string>& tokens, size_t end) {
@@ -70,9 +116,10 @@ Command* DeepestNamed(Command& root, const std::vector<std::string>& tokens, siz
   return current;
 }
 
-int Run(const std::vector<std::string>& arguments, const CliContext& context, std::optional<Invocation> invocation,
-        CancellationToken cancel) {
-  Invocation io = invocation.value_or(Invocation{&std::cout, &std::cerr});
+namespace {
+
+int RunCommand(const std::vector<std::string>& arguments, const CliContext& context, const Invocation& io,
+               CancellationToken cancel) {
   std::unique_ptr<Command> root = RootCommandFactory::Create(context);
 
   // "--help" anywhere wins, also over errors elsewhere on the line.
@@ -105,7 +152,7 @@ int Run(const std::vector<std::string>& arguments, const CliContext& context, st
     *io.out << CliVersion::Value() << '\n' << std::flush;
     return ExitCodes::Success;
   } catch (const CLI::ParseError& e) {
-    errors.push_back(e.what());
+    errors.push_back(ParseMessage(e, *root, arguments));
   }
   if (!errors.empty()) {
     for (auto& e : errors) e = utf8::Repair(e);
@@ -135,6 +182,29 @@ int Run(const std::vector<std::string>& arguments, const CliContext& context, st
     io.out->flush();
     return CommandSupport::WriteUnhandled(*io.err, e);
   }
+}
+
+// The one check for every command: output that could not be written ends the
+// run with an error. A reader that went away (a closed pipe) is no error.
+int CheckOutput(int code, const std::vector<std::string>& arguments, const CliContext& context,
+                const Invocation& io) {
+  io.out->flush();
+  if (*io.out) return code;
+  const int error = StandardOutput::FailureError(*io.out);
+  if (error == EPIPE) return code;
+  const bool json = std::find(arguments.begin(), arguments.end(), "--json") != arguments.end();
+  const Palette palette = context.ErrorPalette();
+  return CommandSupport::WriteError(*io.err, json, "error",
+                                    std::string("Cannot write the output: ") + std::strerror(error), ExitCodes::Error,
+                                    &palette);
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& arguments, const CliContext& context, std::optional<Invocation> invocation,
+        CancellationToken cancel) {
+  Invocation io = invocation.value_or(Invocation{&std::cout, &std::cerr});
+  return CheckOutput(RunCommand(arguments, context, io, std::move(cancel)), arguments, context, io);
 }
 
 }  // namespace CliRunner

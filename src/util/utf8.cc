@@ -127,7 +127,9 @@ std::string ForTerminal(std::string_view s) {
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     char32_t cp = Decode(s, i);
-    bool control = (cp < 0x20 && cp != '\n' && cp != '\t') || (cp >= 0x7F && cp < 0xA0);
+    bool control = (cp < 0x20 && cp != '\n' && cp != '\t') || (cp >= 0x7F && cp < 0xA0) ||
+                   // Bidirectional embeddings, overrides and isolates reorder the rest of the line.
+                   (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
     Append(out, control ? kReplacement : cp);
   }
   return out;

@@ -54,6 +54,17 @@ TEST_F(ApiE2e, ArgumentsAreCheckedInOrderBeforeAnythingIsSent) {
        "The header 'authorization' is set by the CLI and cannot be given."},
       {{"api", "GET", "/api/echo", "-H", "HOST: evil.example.com"},
        "The header 'HOST' is set by the CLI and cannot be given."},
+      {{"api", "POST", "/api/echo", "-b", "{}", "-H", "content-type: json"},
+       "The header 'content-type' has an invalid value 'json'. Give a media type such as application/json."},
+      {{"api", "POST", "/api/echo", "-b", "{}", "-H", "Content-Type: text/plain; charset"},
+       "The header 'Content-Type' has an invalid value 'text/plain; charset'. Give a media type such as "
+       "application/json."},
+      {{"api", "GET", "/api/echo", "-H", "Accept: application/json, nonsense"},
+       "The header 'Accept' has an invalid value 'application/json, nonsense'. Give media types such as "
+       "application/json, separated by commas."},
+      {{"api", "GET", "/api/echo", "-H", "ACCEPT: */*; q"},
+       "The header 'ACCEPT' has an invalid value '*/*; q'. Give media types such as application/json, separated by "
+       "commas."},
   };
   for (const auto& c : cases) {
     RunResult r = Zorv(c.args);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "e2e/portal_fixture.h"
+#include "waiting.h"
 
 namespace {
 
@@ -186,13 +187,17 @@ TEST_F(AuthE2e, TwoProcessesRefreshingAtOnceSendOneRefresh) {
   fake::auth::SetLifetimes(portal, 60, 7 * 24 * 3600);  // due for renewal at once
   Login();
   fake::auth::SetLifetimes(portal, 3600, 7 * 24 * 3600);
-  fake::auth::SetRefreshDelay(portal, 700ms);  // the second process starts while the first renewal is out
+  // The first renewal is answered once the second process waits for "token.lock".
+  const std::string lock = sandbox.ConfigDir() + "/token.lock";
+  std::atomic<bool> overlapped{false};
+  portal.Hold("POST", "/api/auth/refresh", [&] { return overlapped = waiting::OpenDescriptors(lock) == 2; });
   auto first = std::async(std::launch::async, [&] { return Zorv({"api", "GET", "/api/echo"}); });
   auto second = std::async(std::launch::async, [&] { return Zorv({"api", "GET", "/api/echo"}); });
   RunResult a = first.get(), b = second.get();
   EXPECT_EQ(a.exit_code, 0) << a.err;
   EXPECT_EQ(b.exit_code, 0) << b.err;
   EXPECT_EQ(portal.Count("POST", "/api/auth/refresh"), 1u);
+  EXPECT_TRUE(overlapped) << "the second process waited while the renewal was out";
   EXPECT_EQ(Json::parse(a.out)["user"], "ada");
 }
 
@@ -238,7 +243,8 @@ TEST_F(AuthE2e, ALockHeldByAnotherProcessIsWaitedForAndFreedWhenItDies) {
   pid_t holder = HoldLock(sandbox.ConfigDir() + "/token.lock");
   ASSERT_GT(holder, 0);
   auto logout = std::async(std::launch::async, [&] { return Zorv({"auth", "logout"}); });
-  std::this_thread::sleep_for(800ms);
+  const std::string lock = sandbox.ConfigDir() + "/token.lock";
+  EXPECT_TRUE(waiting::Until([&] { return waiting::OpenDescriptors(lock) == 2; })) << "the sign-out tries the lock";
   EXPECT_TRUE(e2e::Exists(TokenFile())) << "the sign-out waits for the lock";
   kill(holder, SIGKILL);
   waitpid(holder, nullptr, 0);
@@ -252,9 +258,11 @@ TEST_F(AuthE2e, InterruptedRequestsEndWith130AndChangeNoFile) {
   Login();
   const std::string before = e2e::ReadFile(TokenFile());
   for (int signal : {SIGINT, SIGTERM}) {
-    portal.Enqueue("GET", "/api/echo", {.status = 200, .body = "{}", .delay = 2s});
+    // Answered only after the portal stops: the command is signalled once the portal has its request.
+    portal.Enqueue("GET", "/api/echo", {.status = 200, .body = "{}", .delay = 60s});
+    const size_t sent = portal.Arrived("GET", "/api/echo");
     e2e::RunOptions options{.args = {"api", "GET", "/api/echo", "-o", "answer.json"}, .env = Env()};
-    options.signal_after = 500ms;
+    options.signal_when = [&](const e2e::RunProgress&) { return portal.Arrived("GET", "/api/echo") > sent; };
     options.signal = signal;
     RunResult r = sandbox.Run(options);
     EXPECT_EQ(r.exit_code, 130) << r.err;
@@ -263,11 +271,12 @@ TEST_F(AuthE2e, InterruptedRequestsEndWith130AndChangeNoFile) {
     EXPECT_FALSE(e2e::Exists(sandbox.Home() + "/answer.json"));
   }
 
-  portal.Enqueue("POST", "/api/auth/login", {.status = 200, .body = "{}", .delay = 2s});
+  portal.Enqueue("POST", "/api/auth/login", {.status = 200, .body = "{}", .delay = 60s});
   std::filesystem::remove(TokenFile());
+  const size_t logins = portal.Arrived("POST", "/api/auth/login");
   e2e::RunOptions login{.args = {"auth", "login", "--host", portal.BaseUrl()},
                         .env = {{"ZORV_USERNAME", "ada"}, {"ZORV_PASSWORD", fake::auth::kPassword}}};
-  login.signal_after = 500ms;
+  login.signal_when = [&](const e2e::RunProgress&) { return portal.Arrived("POST", "/api/auth/login") > logins; };
   RunResult r = sandbox.Run(login);
   EXPECT_EQ(r.exit_code, 130);
   EXPECT_FALSE(e2e::Exists(TokenFile()));
@@ -290,7 +299,7 @@ TEST_F(AuthE2e, AnHttpsServerWithASelfSignedCertificateIsUnreachable) {
   });
   int port = server.bind_to_any_port("127.0.0.1");
   std::thread thread([&] { server.listen_after_bind(); });
-  while (!server.is_running()) std::this_thread::sleep_for(1ms);
+  EXPECT_TRUE(waiting::Until([&] { return server.is_running(); }));
 
   RunResult r = Zorv({"auth", "login", "--host", "https://127.0.0.1:" + std::to_string(port)},
                      {{"ZORV_USERNAME", "ada"}, {"ZORV_PASSWORD", fake::auth::kPassword}});

@@ -38,6 +38,30 @@ TEST(Basics, ParseErrorInJsonMode) {
   EXPECT_TRUE(message.ends_with(" Run 'zorv --help' for usage.")) << message;
 }
 
+TEST(Basics, OutputThatCannotBeWrittenEndsEveryCommandWithAnError) {
+  e2e::Sandbox sandbox;
+  const std::string full = "Error: Cannot write the output: No space left on device\n";
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"--help"}, full},
+      {{"--version"}, full},
+      {{"config", "list"}, full},
+      {{"products", "current"}, full},
+      {{"auth", "status", "--json"},  // a state ending 3 that nobody could read
+       "{\n  \"error\": {\n    \"code\": \"error\",\n    \"message\": \"Cannot write the output: No space left on "
+       "device\",\n    \"exitCode\": 1\n  }\n}\n"},
+  };
+  for (const auto& c : cases) {
+    e2e::RunOptions options{.args = c.args};
+    options.stdout_path = "/dev/full";
+    auto r = sandbox.Run(options);
+    EXPECT_EQ(r.exit_code, 1) << c.args.front() << " " << r.err;
+    EXPECT_EQ(r.err, c.err) << c.args.front();
+  }
+}
+
 TEST(Basics, FakePortalAnswersHealth) {
   fake::FakePortal portal;
   EXPECT_GT(portal.Port(), 0);

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,7 +75,13 @@ RunResult Sandbox::Run(RunOptions options) const {
       int devnull = open("/dev/null", O_RDONLY);
       dup2(devnull, 0);
     }
-    dup2(out_pipe[1], 1);
+    if (options.stdout_path.empty()) {
+      dup2(out_pipe[1], 1);
+    } else {
+      int out = open(options.stdout_path.c_str(), O_WRONLY);
+      if (out < 0) _exit(125);
+      dup2(out, 1);
+    }
     dup2(err_pipe[1], 2);
     if (chdir(cwd.c_str()) != 0) _exit(126);
     execve(argv[0], argv.data(), envp.data());
@@ -92,12 +99,18 @@ RunResult Sandbox::Run(RunOptions options) const {
     while (written < data.size() && std::chrono::steady_clock::now() - start < options.timeout) {
       ssize_t n = write(in_pipe[1], data.data() + written, data.size() - written);
       if (n > 0) written += static_cast<size_t>(n);
-      else if (errno == EAGAIN) usleep(1000);
+      else if (errno == EAGAIN) {
+        pollfd room{in_pipe[1], POLLOUT, 0};
+        poll(&room, 1, 50);  // until the child has read some
+      }
       else break;
     }
   }
   // Left open, standard input never ends: a command reading it blocks until it is signalled.
-  if (!options.keep_stdin_open) close(in_pipe[1]);
+  if (!options.keep_stdin_open) {
+    close(in_pipe[1]);
+    in_pipe[1] = -1;
+  }
 
   RunResult result;
   auto start = std::chrono::steady_clock::now();
@@ -107,15 +120,19 @@ RunResult Sandbox::Run(RunOptions options) const {
   char buf[65536];
   while (open_fds > 0) {
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    if (options.signal_after && !signalled && elapsed >= *options.signal_after) {
-      kill(pid, options.signal);
-      signalled = true;
+    if (options.signal_when && !signalled) {
+      int unread = 0;
+      if (options.stdin_data || options.keep_stdin_open) ioctl(in_pipe[1], FIONREAD, &unread);
+      if (options.signal_when(RunProgress{result.out, result.err, unread})) {
+        kill(pid, options.signal);
+        signalled = true;
+      }
     }
     if (elapsed >= options.timeout) {
       kill(pid, SIGKILL);
       break;
     }
-    int wait_ms = 50;
+    int wait_ms = options.signal_when && !signalled ? 2 : 50;
     if (poll(fds, 2, wait_ms) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;
@@ -133,7 +150,7 @@ RunResult Sandbox::Run(RunOptions options) const {
     if (f.fd >= 0) close(f.fd);
   int status = 0;
   waitpid(pid, &status, 0);
-  if (options.keep_stdin_open) close(in_pipe[1]);
+  if (in_pipe[1] >= 0) close(in_pipe[1]);
   if (WIFEXITED(status)) result.exit_code = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) result.exit_code = 128 + WTERMSIG(status);
   return result;

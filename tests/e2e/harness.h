@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -17,6 +18,13 @@ struct RunResult {
   std::string err;
 };
 
+// What a running command has shown so far.
+struct RunProgress {
+  const std::string& out;
+  const std::string& err;
+  int stdin_unread;  // bytes of standard input it has not read yet (0 without a pipe)
+};
+
 struct RunOptions {
   std::vector<std::string> args;
   // Added to (or replacing) the base environment of Sandbox::Env().
@@ -24,8 +32,10 @@ struct RunOptions {
   std::optional<std::string> stdin_data;  // none: standard input is /dev/null
   bool keep_stdin_open = false;           // standard input is a pipe that never ends
   std::string cwd;                        // empty: the sandbox's home
-  // Sends `signal` this long after the start (to test Ctrl+C and SIGTERM).
-  std::optional<std::chrono::milliseconds> signal_after;
+  std::string stdout_path;                // empty: a pipe read into RunResult::out
+  // Sends `signal` once this holds (to test Ctrl+C and SIGTERM): wait for what the
+  // command does (the portal has its request, it has read its input), never for a time.
+  std::function<bool(const RunProgress&)> signal_when;
   int signal = SIGINT;
   std::chrono::milliseconds timeout{30000};
 };

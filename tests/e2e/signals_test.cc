@@ -14,9 +14,11 @@ TEST(Signals, ACommandStillRunningTwoSecondsAfterTheSignalIsEnded) {
   for (auto [signal, code] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
     // Reading a request body from a standard input that never ends cannot be interrupted.
     e2e::RunOptions options{.args = {"api", "POST", "/api/echo", "--input", "-"},
-                            .env = {{"ZORV_HOST", "http://127.0.0.1:9"}}};
+                            .env = {{"ZORV_HOST", "http://127.0.0.1:9"}},
+                            .stdin_data = "{"};
     options.keep_stdin_open = true;
-    options.signal_after = 300ms;
+    // Once it has read what was sent, it is blocked reading the rest, with its handlers in place.
+    options.signal_when = [](const e2e::RunProgress& p) { return p.stdin_unread == 0; };
     options.signal = signal;
     auto start = std::chrono::steady_clock::now();
     e2e::RunResult r = sandbox.Run(options);

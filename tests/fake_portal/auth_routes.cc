@@ -13,7 +13,6 @@
 
 #include <chrono>
 #include <ctime>
-#include <thread>
 
 namespace fake::auth {
 namespace {
@@ -110,7 +109,6 @@ void Install(FakePortal& portal) {
         {"accessSeconds", 3600},
         {"refreshSeconds", 7 * 24 * 3600},
         {"counter", 0},
-        {"refreshDelayMs", 0},
         {"access", Json::object()},
         {"refresh", Json::object()},
         {"challenges", Json::object()}};
@@ -141,12 +139,6 @@ void Install(FakePortal& portal) {
 
   portal.Route("POST", "/api/auth/refresh", [](FakePortal& p, const httplib::Request& req, httplib::Response& res) {
     Json body = ExpectRequest(p, req, "refresh", kAcceptJson);
-    int delay_ms = 0;
-    {
-      std::lock_guard lock(p.DataMutex());
-      delay_ms = State(p)["refreshDelayMs"].get<int>();
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(delay_ms));
     std::lock_guard lock(p.DataMutex());
     Json& state = State(p);
     std::string token = Text(body, "refreshToken");
@@ -182,11 +174,6 @@ void Install(FakePortal& portal) {
 RouteRegistrar registrar(&Install);
 
 }  // namespace
-
-void SetRefreshDelay(FakePortal& portal, std::chrono::milliseconds delay) {
-  std::lock_guard lock(portal.DataMutex());
-  State(portal)["refreshDelayMs"] = delay.count();
-}
 
 Json IssueTokens(FakePortal& portal, const std::string& username) {
   std::lock_guard lock(portal.DataMutex());

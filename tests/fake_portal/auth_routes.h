@@ -21,9 +21,6 @@ inline constexpr const char* kCode = "424242";
 // lifetime means the answer carries no refresh-token expiry.
 void SetLifetimes(FakePortal& portal, int access_seconds, std::optional<int> refresh_seconds);
 
-// Renewals answer only after this delay, so that clients overlap while one is out.
-void SetRefreshDelay(FakePortal& portal, std::chrono::milliseconds delay);
-
 // Tokens for `username` as a sign-in would answer them (the token answer's JSON).
 Json IssueTokens(FakePortal& portal, const std::string& username);
 

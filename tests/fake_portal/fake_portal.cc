@@ -14,6 +14,9 @@ std::vector<void (*)(FakePortal&)>& Installers() {
   return installers;
 }
 
+// Holds and waits for arrivals end after this at the latest.
+constexpr std::chrono::milliseconds kWaitBound{30000};
+
 bool EqualsIgnoreCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
            return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
@@ -68,7 +71,14 @@ FakePortal::~FakePortal() {
   if (thread_.joinable()) thread_.join();
 }
 
-void FakePortal::Stop() { server_->stop(); }
+void FakePortal::Stop() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  server_->stop();
+}
 
 std::string FakePortal::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
 
@@ -82,6 +92,48 @@ void FakePortal::ClearScripts() {
   scripts_.clear();
 }
 
+void FakePortal::Hold(const std::string& method, const std::string& path, std::function<bool()> release) {
+  std::lock_guard lock(mutex_);
+  holds_[method + " " + path] = std::move(release);
+}
+
+size_t FakePortal::Arrived(const std::string& method, const std::string& path) const {
+  std::lock_guard lock(mutex_);
+  auto it = arrivals_.find(method + " " + path);
+  return it == arrivals_.end() ? 0 : it->second;
+}
+
+bool FakePortal::WaitForArrival(const std::string& method, const std::string& path, size_t count) const {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, kWaitBound, [&] {
+    auto it = arrivals_.find(method + " " + path);
+    return it != arrivals_.end() && it->second >= count;
+  });
+}
+
+void FakePortal::Pause(const std::function<bool()>& done, std::chrono::milliseconds bound) {
+  const auto end = std::chrono::steady_clock::now() + bound;
+  std::unique_lock lock(mutex_);
+  while (!stopping_ && std::chrono::steady_clock::now() < end) {
+    lock.unlock();
+    if (done()) return;
+    lock.lock();
+    changed_.wait_for(lock, std::chrono::milliseconds(2));
+  }
+}
+
+void FakePortal::Arrive(const httplib::Request& req) {
+  const std::string key = req.method + " " + req.path;
+  std::function<bool()> release;
+  {
+    std::lock_guard lock(mutex_);
+    ++arrivals_[key];
+    if (auto it = holds_.find(key); it != holds_.end()) release = it->second;
+  }
+  changed_.notify_all();
+  if (release) Pause(release, kWaitBound);
+}
+
 bool FakePortal::ApplyScript(const httplib::Request& req, httplib::Response& res) {
   Script script;
   {
@@ -91,7 +143,7 @@ bool FakePortal::ApplyScript(const httplib::Request& req, httplib::Response& res
     script = it->second.front();
     if (script.times > 0 && --it->second.front().times == 0) it->second.erase(it->second.begin());
   }
-  if (script.delay.count() > 0) std::this_thread::sleep_for(script.delay);
+  if (script.delay.count() > 0) Pause([] { return false; }, script.delay);
   res.status = script.status;
   for (const auto& [k, v] : script.headers) res.set_header(k, v);
   if (script.drop) {
@@ -137,6 +189,7 @@ void FakePortal::ClearLog() {
 void FakePortal::Route(const std::string& method, const std::string& pattern, Handler handler) {
   // Logged before the answer goes out, so a client that has its answer finds its request in the log.
   auto wrapped = [this, handler](const httplib::Request& req, httplib::Response& res) {
+    Arrive(req);
     try {
       if (!ApplyScript(req, res)) handler(*this, req, res);
     } catch (const std::exception& e) {

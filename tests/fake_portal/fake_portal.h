@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -69,6 +70,14 @@ class FakePortal {
   // Removes every scripted answer.
   void ClearScripts();
 
+  // Requests to METHOD PATH from now on wait, before they are answered, until
+  // `release` holds (checked every few milliseconds; bounded, and ended when the portal stops).
+  void Hold(const std::string& method, const std::string& path, std::function<bool()> release);
+  // Requests that have reached METHOD PATH, counted on arrival (before a hold or a delay).
+  size_t Arrived(const std::string& method, const std::string& path) const;
+  // Waits until `count` requests have reached METHOD PATH; false when the bound passes first.
+  bool WaitForArrival(const std::string& method, const std::string& path, size_t count = 1) const;
+
   std::vector<LoggedRequest> Requests() const;
   size_t Count(const std::string& method, const std::string& path) const;
   void ClearLog();
@@ -89,6 +98,9 @@ class FakePortal {
   void Stop();
 
  private:
+  void Arrive(const httplib::Request& req);
+  // Waits until `done` holds, the bound passes or the portal stops.
+  void Pause(const std::function<bool()>& done, std::chrono::milliseconds bound);
   bool ApplyScript(const httplib::Request& req, httplib::Response& res);
   void Log(const httplib::Request& req, const httplib::Response& res);
 
@@ -96,7 +108,11 @@ class FakePortal {
   std::thread thread_;
   int port_ = 0;
   mutable std::mutex mutex_;
+  mutable std::condition_variable changed_;
+  bool stopping_ = false;
   std::map<std::string, std::vector<Script>> scripts_;
+  std::map<std::string, std::function<bool()>> holds_;
+  std::map<std::string, size_t> arrivals_;
   std::vector<LoggedRequest> log_;
   std::vector<std::string> failures_;
   std::mutex data_mutex_;

@@ -11,11 +11,13 @@ namespace zorv::curl {
 namespace {
 
 constexpr const char* kLibrary = "libcurl.so.4";
+constexpr const char* kInstall = " Install the Debian package libcurl4 to reach the ZORV.";
 
 template <class F>
 void Resolve(void* handle, const char* file, const char* name, F& slot) {
   void* symbol = dlsym(handle, name);
-  if (!symbol) throw HttpRequestError(std::string("The HTTP library ") + file + " lacks the function " + name + ".");
+  if (!symbol)
+    throw HttpLibraryMissing(std::string("The HTTP library ") + file + " lacks the function " + name + "." + kInstall);
   slot = reinterpret_cast<F>(symbol);
 }
 
@@ -26,8 +28,8 @@ Api Load(const char* file) {
   void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
   if (!handle) {
     const char* reason = dlerror();
-    throw HttpRequestError(std::string("Cannot load the HTTP library ") + file + " (" +
-                           (reason ? reason : "unknown reason") + "); install libcurl4 to reach the ZORV.");
+    throw HttpLibraryMissing(std::string("Cannot load the HTTP library ") + file + " (" +
+                             (reason ? reason : "unknown reason") + ")." + kInstall);
   }
   Api api{};
   Resolve(handle, file, "curl_global_init", api.global_init);
@@ -57,16 +59,19 @@ const Api& Library() {
   static std::once_flag once;
   static Api api{};
   static std::string failure;
+  static bool missing = false;
   std::call_once(once, [] {
     try {
       api = Load(kLibrary);
       CURLcode code = api.global_init(CURL_GLOBAL_DEFAULT);
       if (code != CURLE_OK)
         failure = std::string("The HTTP library could not be initialised: ") + api.easy_strerror(code);
-    } catch (const HttpRequestError& e) {
+    } catch (const HttpLibraryMissing& e) {
       failure = e.what();
+      missing = true;
     }
   });
+  if (missing) throw HttpLibraryMissing(failure);
   if (!failure.empty()) throw HttpRequestError(failure);
   return api;
 }

@@ -31,13 +31,13 @@ struct Api {
   decltype(&::curl_share_cleanup) share_cleanup;
 };
 
-// Opens `file` and resolves every function; throws HttpRequestError naming the
-// library and the reason when it cannot. Does not initialise the library.
+// Opens `file` and resolves every function; throws HttpLibraryMissing naming the
+// library, the reason and the package to install when it cannot. Does not initialise the library.
 Api Load(const char* file);
 
 // The process-wide table for "libcurl.so.4": loaded and globally initialised
 // once, on the first call, from whichever thread comes first. Throws
-// HttpRequestError (every time) when the library is missing.
+// HttpLibraryMissing (every time) when the library is missing.
 const Api& Library();
 
 }  // namespace zorv::curl

@@ -76,6 +76,8 @@ std::optional<std::string> TryGetProblemText(const std::exception_ptr& failure) 
 ZorvApiException Map(const std::exception_ptr& failure, std::string_view context,
                      const std::optional<std::string>& unauthorized_text) {
   if (const auto* mapped = As<ZorvApiException>(failure)) return *mapped;
+  // Not the portal's fault and not for the context to explain: the message says what to install.
+  if (As<HttpLibraryMissing>(failure)) return ZorvApiException(MessageOf(failure), std::nullopt, false, failure);
   if (HasStatusCode(failure, 429)) return ZorvApiException(kTooManyAttempts, 429, false, failure);
   if (HasStatusCode(failure, 401)) {
     if (unauthorized_text) return ZorvApiException(*unauthorized_text, 401, false, failure);

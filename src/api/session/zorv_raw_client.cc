@@ -57,8 +57,22 @@ bool IsToken(std::string_view s) {
   return true;
 }
 
+bool IsOneOf(std::string_view name, const auto& names) {
+  for (std::string_view known : names)
+    if (text::AsciiEqualsIgnoreCase(name, known)) return true;
+  return false;
+}
+
+}  // namespace
+
+ZorvRawClient::ZorvRawClient(Uri host, std::shared_ptr<HttpClient> http, std::shared_ptr<ITokenRefresher> refresher,
+                             std::shared_ptr<AccessTokenProvider> tokens)
+    : host_(std::move(host)), http_(std::move(http)), refresher_(std::move(refresher)), tokens_(std::move(tokens)) {
+  if (!http_) throw std::invalid_argument("http");
+}
+
 // type "/" subtype *( ";" name "=" ( token / quoted-string ) ), white space around the separators.
-bool IsMediaType(std::string_view text) {
+bool ZorvRawClient::IsMediaType(std::string_view text) {
   auto parts = text::SplitTrimmed(text, ';');
   std::string_view type = text::Trim(text.substr(0, text.find(';')));
   size_t slash = type.find('/');
@@ -75,30 +89,26 @@ bool IsMediaType(std::string_view text) {
   return true;
 }
 
+bool ZorvRawClient::IsMediaRangeList(std::string_view text) {
+  for (const auto& range : text::SplitTrimmed(text, ','))
+    if (!IsMediaType(range)) return false;
+  return true;
+}
+
+namespace {
+
 std::string CheckedMediaType(const std::string& value) {
-  if (!IsMediaType(value)) throw std::invalid_argument("The format of value '" + value + "' is invalid.");
+  if (!ZorvRawClient::IsMediaType(value)) throw std::invalid_argument("The format of value '" + value + "' is invalid.");
   return std::string(text::Trim(value));
 }
 
 std::string CheckedAccept(const std::string& value) {
-  for (const auto& range : text::SplitTrimmed(value, ','))
-    if (!IsMediaType(range)) throw std::invalid_argument("The format of value '" + value + "' is invalid.");
+  if (!ZorvRawClient::IsMediaRangeList(value))
+    throw std::invalid_argument("The format of value '" + value + "' is invalid.");
   return value;
 }
 
-bool IsOneOf(std::string_view name, const auto& names) {
-  for (std::string_view known : names)
-    if (text::AsciiEqualsIgnoreCase(name, known)) return true;
-  return false;
-}
-
 }  // namespace
-
-ZorvRawClient::ZorvRawClient(Uri host, std::shared_ptr<HttpClient> http, std::shared_ptr<ITokenRefresher> refresher,
-                             std::shared_ptr<AccessTokenProvider> tokens)
-    : host_(std::move(host)), http_(std::move(http)), refresher_(std::move(refresher)), tokens_(std::move(tokens)) {
-  if (!http_) throw std::invalid_argument("http");
-}
 
 bool ZorvRawClient::IsReservedHeader(std::string_view name) { return IsOneOf(name, kReservedHeaders); }
 

@@ -65,6 +65,10 @@ class ZorvRawClient {
   static bool IsReservedHeader(std::string_view name);
   // An HTTP token: letters, digits and !#$%&'*+-.^_`|~.
   static bool IsHeaderName(std::string_view name);
+  // A media type with parameters ("application/json; charset=utf-8"), as Content-Type takes it.
+  static bool IsMediaType(std::string_view text);
+  // Media types separated by commas, as Accept takes them.
+  static bool IsMediaRangeList(std::string_view text);
 
   const Uri& Host() const { return host_; }
 

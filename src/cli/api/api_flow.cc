@@ -72,6 +72,12 @@ std::pair<std::string, std::string> ParseHeader(const std::string& text) {
     throw CliException::Usage(malformed);
   if (ZorvRawClient::IsReservedHeader(name))
     throw CliException::Usage("The header '" + name + "' is set by the CLI and cannot be given.");
+  if (text::AsciiEqualsIgnoreCase(name, "Content-Type") && !ZorvRawClient::IsMediaType(value))
+    throw CliException::Usage("The header '" + name + "' has an invalid value '" + value +
+                              "'. Give a media type such as application/json.");
+  if (text::AsciiEqualsIgnoreCase(name, "Accept") && !ZorvRawClient::IsMediaRangeList(value))
+    throw CliException::Usage("The header '" + name + "' has an invalid value '" + value +
+                              "'. Give media types such as application/json, separated by commas.");
   return {std::move(name), std::move(value)};
 }
 

@@ -8,7 +8,15 @@ namespace zorv {
 
 void TokenRefreshCoordinator::Gate::Acquire(const CancellationToken& cancel) {
   std::unique_lock lock(mutex_);
+  bool announced = false;
   while (busy_) {
+    if (!announced && hooks.queued) {
+      announced = true;
+      lock.unlock();
+      hooks.queued();
+      lock.lock();
+      continue;
+    }
     cancel.ThrowIfCancelled();
     free_.wait_for(lock, FileSessionLock::kPollInterval);
   }
@@ -22,6 +30,7 @@ void TokenRefreshCoordinator::Gate::Release() {
     busy_ = false;
   }
   free_.notify_one();
+  if (hooks.released) hooks.released();
 }
 
 TokenRefreshCoordinator::TokenRefreshCoordinator(std::shared_ptr<ISessionStore> store,
@@ -53,21 +62,12 @@ bool TokenRefreshCoordinator::NeedsRefresh() const {
 }
 
 void TokenRefreshCoordinator::EnsureFreshAsync(const CancellationToken& cancel) {
-  if (!NeedsRefresh()) return;
-  bool refreshed = false;
-  try {
-    refreshed = Refresh(cancel, true);
-  } catch (...) {
-    if (!cancel.IsCancelled()) {
-      std::lock_guard guard(times_mutex_);
-      last_failure_ = clock_();
-    }
-    throw;
-  }
-  if (!refreshed) {
-    std::lock_guard guard(times_mutex_);
-    last_failure_ = clock_();
-  }
+  if (NeedsRefresh()) Refresh(cancel, true);
+}
+
+void TokenRefreshCoordinator::RecordFailure() {
+  std::lock_guard guard(times_mutex_);
+  last_failure_ = clock_();
 }
 
 bool TokenRefreshCoordinator::TryRefreshAsync(const CancellationToken& cancel) { return Refresh(cancel, false); }
@@ -87,7 +87,22 @@ bool TokenRefreshCoordinator::Refresh(const CancellationToken& cancel, bool befo
   } exit{gate_, nullptr};
 
   if (before_request && FailedRecently(clock_())) return false;
-  if (lock_) exit.releaser = lock_->AcquireAsync(cancel);
+  // A failure before requests is recorded while the gate is still held: a
+  // request queued behind it must not send the same refresh token again.
+  try {
+    bool renewed = RenewHoldingGate(cancel, expiry_before, exit.releaser);
+    if (!renewed && before_request) RecordFailure();
+    return renewed;
+  } catch (...) {
+    if (before_request && !cancel.IsCancelled()) RecordFailure();
+    throw;
+  }
+}
+
+bool TokenRefreshCoordinator::RenewHoldingGate(const CancellationToken& cancel,
+                                               const std::optional<DateTimeOffset>& expiry_before,
+                                               std::unique_ptr<ISessionLockReleaser>& releaser) {
+  if (lock_) releaser = lock_->AcquireAsync(cancel);
   store_->Reload();
   const int64_t version = store_->Version();
   const std::string host = api_->Host();

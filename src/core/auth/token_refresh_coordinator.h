@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -35,14 +36,26 @@ class TokenRefreshCoordinator final : public ITokenRefresher {
   void EnsureFreshAsync(const CancellationToken& cancel) override;
   bool TryRefreshAsync(const CancellationToken& cancel) override;
 
+  // For tests that order callers at the gate: `queued` runs when a caller
+  // finds the gate taken and is about to wait, `released` after the gate is free.
+  struct GateHooks {
+    std::function<void()> queued;
+    std::function<void()> released;
+  };
+  void SetGateHooks(GateHooks hooks) { gate_.hooks = std::move(hooks); }
+
  private:
   bool Refresh(const CancellationToken& cancel, bool before_request);
+  bool RenewHoldingGate(const CancellationToken& cancel, const std::optional<DateTimeOffset>& expiry_before,
+                        std::unique_ptr<ISessionLockReleaser>& releaser);
+  void RecordFailure();
   bool FailedRecently(const DateTimeOffset& now) const;
 
   class Gate {
    public:
     void Acquire(const CancellationToken& cancel);
     void Release();
+    GateHooks hooks;
 
    private:
     std::mutex mutex_;

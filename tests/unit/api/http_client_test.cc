@@ -9,7 +9,12 @@
 
 #include "api/errors.h"
 #include "api/runtime/curl_loader.h"
+#include "api/session/zorv_api_errors.h"
+#include "cli/command.h"
+#include "cli/command_support.h"
 #include "fake_portal/fake_portal.h"
+#include "unit/test_context.h"
+#include "util/json.h"
 
 namespace zorv {
 namespace {
@@ -155,7 +160,8 @@ TEST_F(HttpClientTest, LineBreaksInHeadersAreRefused) {
 
 TEST_F(HttpClientTest, TimeOutEndsTheWait) {
   HttpClient quick(HttpClient::Options{std::chrono::milliseconds(100)});
-  portal.Enqueue("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::milliseconds(500)});
+  // Answered only when the portal stops.
+  portal.Enqueue("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::seconds(60)});
   EXPECT_THROW(quick.Send({"GET", portal.BaseUrl() + "/slow", {}, {}}, {}), RequestTimeout);
 }
 
@@ -166,21 +172,58 @@ TEST_F(HttpClientTest, CancellationWakesAWaitingRequest) {
   EXPECT_EQ(portal.Count("GET", "/health"), 0u);
 
   CancellationSource later;
-  portal.Enqueue("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::milliseconds(500)});
+  portal.Enqueue("GET", "/slow", {.status = 200, .body = "late", .delay = std::chrono::seconds(60)});
   std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_TRUE(portal.WaitForArrival("GET", "/slow")) << "the request went out";
     later.Cancel();
   });
   EXPECT_THROW(client.Send({"GET", portal.BaseUrl() + "/slow", {}, {}}, later.Token()), OperationCancelled);
   canceller.join();
 }
 
-TEST(CurlLoader, AMissingLibraryIsARequestErrorThatNamesIt) {
+TEST(CurlLoader, AMissingLibraryIsReportedAsSuchAndNamesThePackage) {
   try {
     curl::Load("libzorv-no-such-library.so.4");
     FAIL() << "loaded a library that does not exist";
-  } catch (const HttpRequestError& e) {
-    EXPECT_NE(std::string(e.what()).find("libzorv-no-such-library.so.4"), std::string::npos) << e.what();
+  } catch (const HttpLibraryMissing& e) {
+    const std::string message = e.what();
+    EXPECT_EQ(message.rfind("Cannot load the HTTP library libzorv-no-such-library.so.4 (", 0), 0u) << message;
+    EXPECT_TRUE(message.ends_with("). Install the Debian package libcurl4 to reach the ZORV.")) << message;
+  }
+}
+
+// Whether the command sent its request itself or through a session, the user
+// learns what to install: exit code 1, not "Cannot reach the ZORV API" (5).
+TEST(CurlLoader, AMissingLibraryEndsCommandsWithExitCode1) {
+  auto load = [] { curl::Load("libzorv-no-such-library.so.4"); };
+  struct Case {
+    const char* name;
+    std::function<void()> body;
+  } cases[] = {
+      {"raw request", load},
+      {"session request", [&] {
+         try {
+           load();
+         } catch (...) {
+           throw ZorvApiErrors::Map(std::current_exception(), "Could not load the tasks.", std::nullopt);
+         }
+       }},
+  };
+  for (const auto& c : cases) {
+    CliContext context = testing::TestContext();
+    std::ostringstream out, err;
+    ParseResult result;
+    result.io = {&out, &err};
+    int code = CommandSupport::ExecuteAsync(context, result, true, [&] {
+      c.body();
+      return 0;
+    });
+    EXPECT_EQ(code, 1) << c.name;
+    auto doc = Json::parse(err.str());
+    EXPECT_EQ(doc["error"]["code"], "error") << c.name;
+    const std::string message = doc["error"]["message"];
+    EXPECT_EQ(message.rfind("Cannot load the HTTP library libzorv-no-such-library.so.4 (", 0), 0u) << c.name;
+    EXPECT_NE(message.find("libcurl4"), std::string::npos) << c.name;
   }
 }
 

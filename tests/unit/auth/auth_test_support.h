@@ -54,7 +54,6 @@ class FakeAuthApi : public IZorvAuthApi {
   }
   std::optional<LoginResult> RefreshAsync(const std::string& refresh_token, const CancellationToken& cancel) override {
     Record("refresh " + refresh_token);
-    if (refresh_delay.count() > 0) std::this_thread::sleep_for(refresh_delay);
     return on_refresh(refresh_token, cancel);
   }
   void LogoutAsync(const std::string& refresh_token, const CancellationToken& cancel) override {
@@ -80,7 +79,6 @@ class FakeAuthApi : public IZorvAuthApi {
   std::function<std::optional<LoginResult>(const std::string&, const CancellationToken&)> on_refresh =
       [](auto&&...) { return std::nullopt; };
   std::function<void(const std::string&, const CancellationToken&)> on_logout = [](auto&&...) {};
-  std::chrono::milliseconds refresh_delay{0};
 
  private:
   void Record(std::string call) {

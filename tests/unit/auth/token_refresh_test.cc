@@ -8,6 +8,7 @@
 #include "core/auth/token_refresh_coordinator.h"
 #include "core/errors.h"
 #include "unit/auth/auth_test_support.h"
+#include "waiting.h"
 
 namespace zorv {
 namespace {
@@ -36,16 +37,27 @@ class TokenRefreshTest : public ::testing::Test {
     return std::make_shared<TokenRefreshCoordinator>(files.store, api, clock.AsClock(), files.lock);
   }
   // What the bearer-token source of one session hands to 15 requests started together.
-  std::vector<std::future<std::string>> FifteenRequestsAtOnce() {
-    auto provider = std::make_shared<TokenAccessTokenProvider>(files.store, Coordinator(), *Uri::Parse(kHost));
+  // `answered` counts the requests that have their token.
+  std::vector<std::future<std::string>> FifteenRequestsAtOnce(std::shared_ptr<TokenRefreshCoordinator> coordinator,
+                                                              waiting::Counter* answered = nullptr) {
+    auto provider = std::make_shared<TokenAccessTokenProvider>(files.store, coordinator, *Uri::Parse(kHost));
     std::vector<std::future<std::string>> tokens;
     for (int i = 0; i < 15; ++i)
-      tokens.push_back(std::async(std::launch::async, [provider] {
-        return provider->GetAuthorizationTokenAsync(std::string(kHost) + "/api/x", {});
+      tokens.push_back(std::async(std::launch::async, [provider, answered] {
+        std::string token = provider->GetAuthorizationTokenAsync(std::string(kHost) + "/api/x", {});
+        if (answered) answered->Add();
+        return token;
       }));
     return tokens;
   }
+  // A coordinator that counts the callers waiting at its gate.
+  std::shared_ptr<TokenRefreshCoordinator> CountingCoordinator() {
+    auto coordinator = Coordinator();
+    coordinator->SetGateHooks({.queued = [this] { queued.Add(); }, .released = {}});
+    return coordinator;
+  }
 
+  waiting::Counter queued;  // callers that found the gate taken
   ManualClock clock{At("2026-06-01T12:00:00Z")};
   SessionFiles files{clock};
   std::shared_ptr<FakeAuthApi> api = std::make_shared<FakeAuthApi>(kHost);
@@ -95,18 +107,22 @@ TEST_F(TokenRefreshTest, AtMostOneRenewalBeforeRequestsPer30Seconds) {
 
 TEST_F(TokenRefreshTest, FifteenParallelRequestsWithAnExpiringTokenRenewOnce) {
   Store(30s);
-  AnswerWithNewTokens();
-  api->refresh_delay = 200ms;  // the others arrive while the first renewal is on its way
-  auto tokens = FifteenRequestsAtOnce();
+  api->on_refresh = [this](const std::string&, const CancellationToken&) -> std::optional<LoginResult> {
+    EXPECT_TRUE(queued.WaitFor(14)) << "the other requests queue behind this renewal";
+    return LoginResult{"new-access", clock.Now() + 1h, "new-refresh", clock.Now() + 7 * 24h, {}, {}, {}};
+  };
+  auto tokens = FifteenRequestsAtOnce(CountingCoordinator());
   for (auto& t : tokens) EXPECT_EQ(t.get(), "new-access");
   EXPECT_EQ(api->CountOf("refresh"), 1u);
 }
 
 TEST_F(TokenRefreshTest, ConcurrentUnauthorizedAnswersRenewOnceAndBothSucceed) {
   Store(1800s);  // the portal rejects the token although it has not expired
-  AnswerWithNewTokens();
-  api->refresh_delay = 200ms;
-  auto coordinator = Coordinator();
+  api->on_refresh = [this](const std::string&, const CancellationToken&) -> std::optional<LoginResult> {
+    EXPECT_TRUE(queued.WaitFor(1)) << "the second 401 queues behind this renewal";
+    return LoginResult{"new-access", clock.Now() + 1h, "new-refresh", clock.Now() + 7 * 24h, {}, {}, {}};
+  };
+  auto coordinator = CountingCoordinator();
   auto first = std::async(std::launch::async, [&] { return coordinator->TryRefreshAsync({}); });
   auto second = std::async(std::launch::async, [&] { return coordinator->TryRefreshAsync({}); });
   EXPECT_TRUE(first.get());
@@ -172,15 +188,39 @@ TEST_F(TokenRefreshTest, RejectedOrFailedRenewalIsRememberedBeforeRequestsButNot
 }
 
 TEST_F(TokenRefreshTest, RequestsQueuedBehindAFailedRenewalDoNotRepeatIt) {
-  Store(30s);
-  api->refresh_delay = 200ms;
-  api->on_refresh = [](const std::string&, const CancellationToken&) -> std::optional<LoginResult> {
-    throw ZorvApiException(ZorvApiErrors::kUnreachable, std::nullopt, false,
-                           std::make_exception_ptr(HttpRequestError("x")));
+  struct Case {
+    const char* name;
+    std::function<std::optional<LoginResult>()> fail;
+  } cases[] = {
+      {"the renewal throws",
+       []() -> std::optional<LoginResult> {
+         throw ZorvApiException(ZorvApiErrors::kUnreachable, std::nullopt, false,
+                                std::make_exception_ptr(HttpRequestError("x")));
+       }},
+      {"the renewal returns none", []() -> std::optional<LoginResult> { return std::nullopt; }},
   };
-  auto tokens = FifteenRequestsAtOnce();
-  for (auto& t : tokens) EXPECT_EQ(t.get(), "old-access") << "the request goes out with the stored token";
-  EXPECT_EQ(api->CountOf("refresh"), 1u);
+  for (const auto& c : cases) {
+    Store(30s);
+    api = std::make_shared<FakeAuthApi>(kHost);
+    waiting::Counter waiting_at_gate, answered;
+    // The renewal fails once the 14 other requests wait at the gate; after releasing the gate
+    // its caller stands still until they all have their token.
+    api->on_refresh = [&](const std::string&, const CancellationToken&) -> std::optional<LoginResult> {
+      EXPECT_TRUE(waiting_at_gate.WaitFor(14)) << c.name;
+      return c.fail();
+    };
+    auto coordinator = Coordinator();
+    std::atomic<bool> first_release{true};
+    coordinator->SetGateHooks({.queued = [&] { waiting_at_gate.Add(); },
+                               .released = [&] {
+                                 if (first_release.exchange(false)) {
+                                   EXPECT_TRUE(answered.WaitFor(14)) << c.name;
+                                 }
+                               }});
+    auto tokens = FifteenRequestsAtOnce(coordinator, &answered);
+    for (auto& t : tokens) EXPECT_EQ(t.get(), "old-access") << c.name << ": the request goes out with the stored token";
+    EXPECT_EQ(api->CountOf("refresh"), 1u) << c.name;
+  }
 }
 
 TEST_F(TokenRefreshTest, ASessionOfAnotherHostIsNeverRenewedNorSent) {

@@ -11,6 +11,7 @@
 #include "fake_portal/auth_routes.h"
 #include "fake_portal/raw_routes.h"
 #include "unit/auth/auth_test_support.h"
+#include "waiting.h"
 
 namespace zorv {
 namespace {
@@ -34,7 +35,7 @@ class ZorvApiSessionTest : public ::testing::Test {
                        "Ada Lovelace", host.SchemeAndAuthority()});
     host.path = base_path;
     auto api = ZorvClientFactory::CreateAnonymousAuthApi(host);
-    auto refresher = std::make_shared<TokenRefreshCoordinator>(files.store, api, clock.AsClock(), files.lock);
+    refresher = std::make_shared<TokenRefreshCoordinator>(files.store, api, clock.AsClock(), files.lock);
     session = ZorvClientFactory::CreateAuthenticatedSession(host, files.store, refresher,
                                                             ZorvClientFactory::CreateHttpClient());
   }
@@ -52,6 +53,7 @@ class ZorvApiSessionTest : public ::testing::Test {
   SessionFiles files{clock};
   fake::FakePortal portal;
   Uri host = *Uri::Parse(portal.BaseUrl());
+  std::shared_ptr<TokenRefreshCoordinator> refresher;
   std::shared_ptr<ZorvApiSession> session;
   std::optional<int> status;
 };
@@ -115,7 +117,10 @@ TEST_F(ZorvApiSessionTest, FifteenParallelRequestsWithAnExpiringTokenCauseOneRef
   fake::auth::SetLifetimes(portal, 60, 7 * 24 * 3600);
   SignIn();
   fake::auth::SetLifetimes(portal, 3600, 7 * 24 * 3600);
-  fake::auth::SetRefreshDelay(portal, 200ms);
+  waiting::Counter queued;
+  refresher->SetGateHooks({.queued = [&] { queued.Add(); }, .released = {}});
+  // The renewal is answered once the other 14 requests wait behind it.
+  portal.Hold("POST", "/api/auth/refresh", [&] { return queued.Value() >= 14; });
   std::vector<std::future<Json>> answers;
   for (int i = 0; i < 15; ++i)
     answers.push_back(std::async(std::launch::async, [&] {
@@ -124,6 +129,7 @@ TEST_F(ZorvApiSessionTest, FifteenParallelRequestsWithAnExpiringTokenCauseOneRef
     }));
   for (auto& answer : answers) EXPECT_EQ(answer.get()["username"], "ada");
   EXPECT_EQ(portal.Count("POST", "/api/auth/refresh"), 1u);
+  EXPECT_EQ(queued.Value(), 14) << "all the others waited behind the renewal";
   for (const auto& request : portal.Requests())
     if (request.path == "/api/auth/me") {
       EXPECT_EQ(request.Header("Authorization"), "Bearer access-2");

@@ -115,5 +115,26 @@ TEST(CommandSupport, TextMessagesNeverCarryControlCharacters) {
   EXPECT_EQ(err.str(), "Error: portal said \xef\xbf\xbd[2Jhi\n");
 }
 
+TEST(CommandSupport, BidirectionalControlsAreScrubbedInTextAndKeptInJson) {
+  struct Case {
+    const char* name;
+    std::string in;
+    bool scrubbed;
+  } cases[] = {
+      {"LRE", "\u202A", true}, {"RLE", "\u202B", true}, {"PDF", "\u202C", true},  {"LRO", "\u202D", true},
+      {"RLO", "\u202E", true}, {"LRI", "\u2066", true}, {"RLI", "\u2067", true},  {"FSI", "\u2068", true},
+      {"PDI", "\u2069", true}, {"U+2029", "\u2029", false}, {"U+202F", "\u202F", false},
+      {"U+2065", "\u2065", false}, {"U+206A", "\u206A", false}, {"RLM", "\u200F", false},
+  };
+  for (const auto& c : cases) {
+    const std::string message = "file" + c.in + "txt.exe";
+    std::ostringstream text, json;
+    CommandSupport::WriteError(text, false, "error", message, 1);
+    EXPECT_EQ(text.str(), "Error: file" + (c.scrubbed ? std::string("\uFFFD") : c.in) + "txt.exe\n") << c.name;
+    CommandSupport::WriteError(json, true, "error", message, 1);
+    EXPECT_EQ(Json::parse(json.str())["error"]["message"], message) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace zorv

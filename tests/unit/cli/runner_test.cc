@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
 #include <sstream>
 
+#include "cli/output/standard_output.h"
 #include "unit/test_context.h"
 #include "util/json.h"
 
@@ -53,6 +58,65 @@ TEST(Runner, ParseErrorsInJsonOnlyForTheExactToken) {
   auto attached = Invoke({"nope", "--json=true"});
   EXPECT_EQ(attached.code, 2);
   EXPECT_EQ(attached.err.rfind("Error: ", 0), 0u);
+}
+
+TEST(Runner, ParseErrorsAreSentencesNamingWhatWasTyped) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"config", "set"}, "The argument 'key' is missing."},
+      {{"api", "GET"}, "The argument 'path' is missing."},
+      {{"api", "GET", "/x", "-H"}, "The option '-H' needs a value."},
+      {{"api", "GET", "/x", "-H", "a: b", "--header"}, "The option '--header' needs a value."},
+      {{"api", "GET", "/x", "--body"}, "The option '--body' needs a value."},
+      {{"auth", "login", "--host"}, "The option '--host' needs a value."},
+  };
+  for (const auto& c : cases) {
+    auto text = Invoke(c.args);
+    EXPECT_EQ(text.code, 2);
+    EXPECT_EQ(text.err.substr(0, text.err.find('\n')), "Error: " + c.message) << c.args.back();
+    auto args = c.args;
+    args.insert(args.begin(), "--json");  // last, it would be taken as the missing value
+    auto json = Invoke(args);
+    EXPECT_EQ(json.code, 2);
+    EXPECT_EQ(Json::parse(json.err)["error"]["message"], c.message + " Run 'zorv --help' for usage.") << c.args.back();
+  }
+}
+
+TEST(Runner, OutputThatCannotBeWrittenIsAnErrorButAClosedPipeIsQuiet) {
+  int closed_pipe[2];
+  ASSERT_EQ(pipe(closed_pipe), 0);
+  close(closed_pipe[0]);
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  // Without a handler the closed pipe's SIGPIPE would end the process quietly; ignored, the write fails with EPIPE.
+  auto* previous = signal(SIGPIPE, SIG_IGN);
+  struct Case {
+    std::vector<std::string> args;
+    int fd;
+    int code;
+    std::string err;
+  } cases[] = {
+      {{"--help"}, full, 1, "Error: Cannot write the output: No space left on device\n"},
+      {{"--version"}, full, 1, "Error: Cannot write the output: No space left on device\n"},
+      {{"--version", "--json"}, full, 1,
+       "{\n  \"error\": {\n    \"code\": \"error\",\n    \"message\": \"Cannot write the output: No space left on "
+       "device\",\n    \"exitCode\": 1\n  }\n}\n"},
+      {{"--help"}, closed_pipe[1], 0, ""},
+      {{"config"}, closed_pipe[1], 0, ""},
+  };
+  for (const auto& c : cases) {
+    DescriptorOutputBuffer buffer(c.fd);
+    std::ostream out(&buffer);
+    std::ostringstream err;
+    CliContext context = testing::TestContext();
+    EXPECT_EQ(CliRunner::Run(c.args, context, Invocation{&out, &err}), c.code) << c.args.front();
+    EXPECT_EQ(err.str(), c.err) << c.args.front();
+  }
+  signal(SIGPIPE, previous);
+  close(full);
+  close(closed_pipe[1]);
 }
 
 TEST(Runner, VersionOnlyOnTheRoot) {

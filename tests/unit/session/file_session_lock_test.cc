@@ -16,6 +16,7 @@
 #include "core/errors.h"
 #include "core/session/file_session_lock.h"
 #include "unit/session/session_test_support.h"
+#include "waiting.h"
 
 namespace zorv {
 namespace {
@@ -86,7 +87,8 @@ TEST_F(FileSessionLockTest, WaitsForAnotherProcessAndGetsTheLockWhenItDies) {
       failure = std::current_exception();
     }
   });
-  std::this_thread::sleep_for(300ms);  // let the waiter poll a few times
+  // The holder's descriptor and the waiter's: the waiter has opened the file and polls for the lock.
+  EXPECT_TRUE(waiting::Until([&] { return waiting::OpenDescriptors(path_) == 2; }));
   EXPECT_FALSE(acquired.load());
   holder.Kill();
   waiter.join();
@@ -127,7 +129,7 @@ TEST_F(FileSessionLockTest, CancellationEndsTheWait) {
   auto held = FileSessionLock(path_).AcquireAsync({});  // a second open file conflicts even in one process
   CancellationSource source;
   std::thread canceller([&] {
-    std::this_thread::sleep_for(150ms);
+    EXPECT_TRUE(waiting::Until([&] { return waiting::OpenDescriptors(path_) == 2; })) << "the second one waits";
     source.Cancel();
   });
   EXPECT_THROW(FileSessionLock(path_).AcquireAsync(source.Token()), OperationCancelled);
