@@ -1,5 +1,7 @@
 // Files that must never be half-written: content goes to a temporary file
 // in the same folder, is flushed to disk and then renamed over the target.
+// A symbolic link at the target (a dotfiles folder, say) stays: the file it
+// names is the one replaced.
 #pragma once
 
 #include <optional>
@@ -11,7 +13,8 @@ namespace zorv {
 
 class AtomicFile {
  public:
-  // Creates the temporary file next to `path` with `mode`. Throws std::system_error.
+  // Creates the temporary file next to the file `path` names, links followed, with `mode`.
+  // Throws std::system_error.
   AtomicFile(std::string path, mode_t mode);
   ~AtomicFile();  // removes the temporary file unless committed
   AtomicFile(const AtomicFile&) = delete;
@@ -34,6 +37,29 @@ class AtomicFile {
   std::string temp_path_;
   int fd_ = -1;
   bool committed_ = false;
+};
+
+// `path` with the symbolic links at its last part followed to the file they name, which
+// need not exist. Throws std::system_error for a loop.
+std::string FollowLinks(const std::string& path);
+
+// A target the user named for output. Checked before the work, so nothing is
+// done for an answer that cannot be kept; written after it.
+struct OutputTarget {
+  enum class Kind {
+    File,     // a regular file, or none yet: replaced through a temporary file, keeping its mode
+    InPlace,  // a device, FIFO, socket or /dev/stdout: opened and written as it is
+    Folder,   // not writable as a file; the caller says so
+  };
+  Kind kind = Kind::File;
+  std::string path;  // links followed
+  mode_t mode = 0;   // of the file, or what a new file gets
+  int fd = -1;       // for /dev/stdout, /dev/stderr and /dev/fd/N: that descriptor
+
+  // Throws std::system_error "Cannot write '<shown>'" with the system's reason when the
+  // target may not be written.
+  static OutputTarget Inspect(const std::string& path, const std::string& shown);
+  void Write(std::string_view data, const std::string& shown) const;
 };
 
 // Writes `data` to `path` through an AtomicFile.
