@@ -63,7 +63,11 @@ AuthStatusOutput RunAsync(const CliContext& context, const LoginRequest& request
   }
 
   // Only a successful sign-in changes config.json.
-  if (host_option) scope.Config.Store.Save(scope.Config.Config.With(CliSettings::Host().Key, host.ToString()));
+  if (host_option) {
+    scope.Config.Store.Update([&](const CliConfig& now) {
+      return std::optional<CliConfig>(now.With(CliSettings::Host().Key, host.ToString()));
+    });
+  }
   return StatusCommand::ToOutput(host, AuthService::GetStatus(*scope.Store, host.SchemeAndAuthority()));
 }
 
