@@ -164,7 +164,10 @@ TEST_F(ConfigCommand, DamagedFileIsReadAsEmptyButNeverOverwritten) {
   auto set = Run({"config", "set", "host", "https://other.example"});
   EXPECT_EQ(set.exit_code, 1);
   EXPECT_EQ(set.out, "");
-  EXPECT_EQ(set.err, "Error: " + message + "\n") << "no help after a file failure";
+  EXPECT_EQ(set.err, "Warning: '" + File() +
+                         "' is not a JSON object of text values, so its settings are not used. Repair the file or "
+                         "remove it.\nError: " + message + "\n")
+      << "no help after a file failure";
   auto unset = Run({"config", "unset", "host", "--json"});
   EXPECT_EQ(unset.exit_code, 1);
   Json doc = Parse(unset.err);
