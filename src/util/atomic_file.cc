@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cstring>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -114,59 +115,63 @@ OutputTarget OutputTarget::Inspect(const std::string& path, const std::string& s
   OutputTarget target;
   if (int fd = DescriptorNamed(path); fd >= 0) {
     if (fcntl(fd, F_GETFD) < 0) Fail("Cannot write", shown);
-    target.kind = Kind::InPlace;
-    target.path = path;
-    target.fd = fd;
+    target.kind_ = Kind::InPlace;
+    target.fd_ = fd;
     return target;
   }
-  target.path = FollowLinks(path);
+  target.path_ = FollowLinks(path);
   struct stat st {};
-  if (stat(target.path.c_str(), &st) != 0) {
+  if (stat(target.path_.c_str(), &st) != 0) {
     if (errno != ENOENT) Fail("Cannot write", shown);
     // A new file: its folder must take it.
-    target.mode = NewFileMode();
-    if (access(DirOf(target.path).c_str(), W_OK | X_OK) != 0) Fail("Cannot write", shown);
+    target.mode_ = NewFileMode();
+    if (access(DirOf(target.path_).c_str(), W_OK | X_OK) != 0) Fail("Cannot write", shown);
     return target;
   }
   if (S_ISDIR(st.st_mode)) {
-    target.kind = Kind::Folder;
+    target.kind_ = Kind::Folder;
     return target;
   }
   if (!S_ISREG(st.st_mode)) {
-    target.kind = Kind::InPlace;
-    if (access(target.path.c_str(), W_OK) != 0) Fail("Cannot write", shown);
+    target.kind_ = Kind::InPlace;
+    target.fd_ = OpenInPlace(target.path_, shown);
+    target.owned_ = true;
     return target;
   }
   // Replacing needs the folder; a file the user may not write is never replaced behind its back.
-  target.mode = st.st_mode & 07777;
-  int fd = open(target.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  target.mode_ = st.st_mode & 07777;
+  int fd = open(target.path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) Fail("Cannot write", shown);
   close(fd);
-  if (access(DirOf(target.path).c_str(), W_OK | X_OK) != 0) Fail("Cannot write", shown);
+  if (access(DirOf(target.path_).c_str(), W_OK | X_OK) != 0) Fail("Cannot write", shown);
   return target;
 }
 
-void OutputTarget::Write(std::string_view data, const std::string& shown) const {
-  if (kind == Kind::Folder) {
+OutputTarget::OutputTarget(OutputTarget&& other) noexcept
+    : kind_(other.kind_),
+      path_(std::move(other.path_)),
+      mode_(other.mode_),
+      fd_(std::exchange(other.fd_, -1)),
+      owned_(std::exchange(other.owned_, false)) {}
+
+OutputTarget::~OutputTarget() {
+  if (owned_) close(fd_);
+}
+
+void OutputTarget::Write(std::string_view data, const std::string& shown) {
+  if (kind_ == Kind::Folder) {
     errno = EISDIR;
     Fail("Cannot write", shown);
   }
-  if (kind == Kind::File) {
-    WriteFileAtomically(path, data, mode);
+  if (kind_ == Kind::File) {
+    WriteFileAtomically(path_, data, mode_);
     return;
   }
-  if (fd >= 0) {
-    WriteAll(fd, data, shown);
-    return;
+  WriteAll(fd_, data, shown);
+  if (owned_) {
+    owned_ = false;
+    if (close(fd_) != 0 && errno != EINTR) Fail("Cannot write", shown);
   }
-  int out = OpenInPlace(path, shown);
-  try {
-    WriteAll(out, data, shown);
-  } catch (...) {
-    close(out);
-    throw;
-  }
-  if (close(out) != 0 && errno != EINTR) Fail("Cannot write", shown);
 }
 
 AtomicFile::AtomicFile(std::string path, mode_t mode) : path_(FollowLinks(path)) {

@@ -45,21 +45,35 @@ std::string FollowLinks(const std::string& path);
 
 // A target the user named for output. Checked before the work, so nothing is
 // done for an answer that cannot be kept; written after it.
-struct OutputTarget {
+class OutputTarget {
+ public:
   enum class Kind {
     File,     // a regular file, or none yet: replaced through a temporary file, keeping its mode
-    InPlace,  // a device, FIFO, socket or /dev/stdout: opened and written as it is
+    InPlace,  // a device, FIFO, socket or /dev/stdout: written as it is
     Folder,   // not writable as a file; the caller says so
   };
-  Kind kind = Kind::File;
-  std::string path;  // links followed
-  mode_t mode = 0;   // of the file, or what a new file gets
-  int fd = -1;       // for /dev/stdout, /dev/stderr and /dev/fd/N: that descriptor
 
-  // Throws std::system_error "Cannot write '<shown>'" with the system's reason when the
-  // target may not be written.
+  // Follows links. A target written in place is opened here (a FIFO waits for its reader, as a
+  // shell's redirection does), so a reader sees its end also when nothing is written. Throws
+  // std::system_error "Cannot write '<shown>'" with the system's reason when the target may not
+  // be written.
   static OutputTarget Inspect(const std::string& path, const std::string& shown);
-  void Write(std::string_view data, const std::string& shown) const;
+
+  OutputTarget(OutputTarget&& other) noexcept;
+  OutputTarget& operator=(OutputTarget&&) = delete;
+  ~OutputTarget();
+
+  Kind GetKind() const { return kind_; }
+  void Write(std::string_view data, const std::string& shown);
+
+ private:
+  OutputTarget() = default;
+
+  Kind kind_ = Kind::File;
+  std::string path_;  // links followed
+  mode_t mode_ = 0;   // of the file, or what a new file gets
+  int fd_ = -1;       // in place: the open target, or the descriptor /dev/stdout and the like name
+  bool owned_ = false;
 };
 
 // Writes `data` to `path` through an AtomicFile.

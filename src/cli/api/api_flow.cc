@@ -36,12 +36,12 @@ std::optional<OutputTarget> CheckOutput(const CliContext& context, const std::op
   if (!name) return std::nullopt;
   if (name->empty()) throw CliException::Usage("The option '--output' needs a file name.");
   OutputTarget target = OutputTarget::Inspect(CliPaths::Absolute(*name, context.CurrentDirectory), *name);
-  if (target.kind == OutputTarget::Kind::Folder)
+  if (target.GetKind() == OutputTarget::Kind::Folder)
     throw CliException::Usage("Cannot write '" + *name + "': it is a folder. Give the name of a file.");
   return target;
 }
 
-void SaveBody(const CliContext& context, const ParseResult& result, const OutputTarget& target,
+void SaveBody(const CliContext& context, const ParseResult& result, OutputTarget& target,
               const std::string& name, const std::string& body) {
   target.Write(body, name);
   result.Err() << context.ErrorPalette().Green("Saved") << ' ' << body.size() << " bytes to "
@@ -109,7 +109,7 @@ std::string DescribeFailure(const RawZorvResponse& response) {
 int RunAsync(const CliContext& context, const ParseResult& result, bool json, const ApiRequest& request,
              const CancellationToken& cancel) {
   RawZorvRequest raw = BuildRequest(context, request);
-  const std::optional<OutputTarget> output = CheckOutput(context, request.OutputFile);
+  std::optional<OutputTarget> output = CheckOutput(context, request.OutputFile);
   AuthSessionScope scope = AuthSessionScope::Open(context);
   Uri host = scope.Config.Resolver.ResolveHost();
   RawUriResult uri = ZorvRawClient::TryBuildUri(host, raw.Path);
