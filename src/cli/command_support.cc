@@ -11,6 +11,7 @@
 #include "cli/help.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/settings/config_scope.h"
 #include "util/cancellation.h"
 #include "util/utf8.h"
 
@@ -54,9 +55,23 @@ int WriteUnhandled(std::ostream& writer, const std::exception& failure) {
   return ExitCodes::Error;
 }
 
+namespace {
+
+void WarnAboutDamagedSettings(const CliContext& context, std::ostream& err, bool json, const Palette& palette) {
+  if (json || context.ConfigDirectory.empty()) return;
+  const CliConfigStore store = ConfigScope::StoreFor(context);
+  if (!store.IsDamaged()) return;
+  err << palette.Yellow("Warning:") << " '" << utf8::ForTerminal(store.Path())
+      << "' is not a JSON object of text values, so its settings are not used. Repair the file or remove it.\n"
+      << std::flush;
+}
+
+}  // namespace
+
 int ExecuteAsync(const CliContext& context, const ParseResult& result, bool json, const std::function<int()>& body) {
   std::ostream& err = result.Err();
   const Palette palette = context.ErrorPalette();
+  WarnAboutDamagedSettings(context, err, json, palette);
   try {
     return body();
   } catch (const CliException& e) {

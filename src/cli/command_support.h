@@ -40,6 +40,8 @@ struct ErrorOutput {
 
 namespace CommandSupport {
 
+// Runs `body`; in text mode a damaged config.json, which commands read as no settings, is
+// named first in one warning on standard error.
 int ExecuteAsync(const CliContext& context, const ParseResult& result, bool json, const std::function<int()>& body);
 
 int WriteError(std::ostream& writer, bool json, const std::string& code, const std::string& message, int exit_code,

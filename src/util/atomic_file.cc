@@ -1,11 +1,16 @@
 #include "util/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstring>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -22,9 +27,154 @@ std::string DirOf(const std::string& path) {
   return path.substr(0, slash);
 }
 
+std::string Join(const std::string& folder, const std::string& name) {
+  return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// The mode a newly created file gets from the process's umask.
+mode_t NewFileMode() {
+  mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// The descriptor that /dev/stdout, /dev/stderr, /dev/fd/N or /proc/self/fd/N stands for. Such a
+// name is written through the descriptor itself, as shells do: reopening it would start a file
+// that standard output appends to from its beginning, and cannot open a socket at all.
+int DescriptorNamed(const std::string& path) {
+  if (path == "/dev/stdout") return 1;
+  if (path == "/dev/stderr") return 2;
+  for (std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (!path.starts_with(prefix) || path.size() == prefix.size()) continue;
+    int fd = -1;
+    const char* end = path.data() + path.size();
+    auto [ptr, ec] = std::from_chars(path.data() + prefix.size(), end, fd);
+    if (ec == std::errc() && ptr == end) return fd;
+  }
+  return -1;
+}
+
+void WriteAll(int fd, std::string_view data, const std::string& shown) {
+  while (!data.empty()) {
+    ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail("Cannot write", shown);
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+// A socket is written through a connection to it; anything else is opened (a FIFO waits for its reader).
+int OpenInPlace(const std::string& path, const std::string& shown) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && S_ISSOCK(st.st_mode)) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (path.size() >= sizeof address.sun_path) {
+      errno = ENAMETOOLONG;
+      Fail("Cannot write", shown);
+    }
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0) Fail("Cannot write", shown);
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+      int saved = errno;
+      close(fd);
+      errno = saved;
+      Fail("Cannot write", shown);
+    }
+    return fd;
+  }
+  for (;;) {
+    int fd = open(path.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd >= 0) return fd;
+    if (errno != EINTR) Fail("Cannot write", shown);
+  }
+}
+
 }  // namespace
 
-AtomicFile::AtomicFile(std::string path, mode_t mode) : path_(std::move(path)) {
+std::string FollowLinks(const std::string& path) {
+  std::string current = path;
+  for (int hops = 0; hops < 40; ++hops) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return current;
+    std::vector<char> buffer(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1);
+    ssize_t n = readlink(current.c_str(), buffer.data(), buffer.size());
+    if (n < 0) Fail("Cannot follow the link", current);
+    if (static_cast<size_t>(n) == buffer.size()) continue;  // grew meanwhile: read it again
+    std::string target(buffer.data(), static_cast<size_t>(n));
+    current = target.starts_with('/') ? target : Join(DirOf(current), target);
+  }
+  errno = ELOOP;
+  Fail("Cannot follow the link", path);
+}
+
+OutputTarget OutputTarget::Inspect(const std::string& path, const std::string& shown) {
+  OutputTarget target;
+  if (int fd = DescriptorNamed(path); fd >= 0) {
+    if (fcntl(fd, F_GETFD) < 0) Fail("Cannot write", shown);
+    target.kind_ = Kind::InPlace;
+    target.fd_ = fd;
+    return target;
+  }
+  target.path_ = FollowLinks(path);
+  struct stat st {};
+  if (stat(target.path_.c_str(), &st) != 0) {
+    if (errno != ENOENT) Fail("Cannot write", shown);
+    // A new file: its folder must take it.
+    target.mode_ = NewFileMode();
+    if (access(DirOf(target.path_).c_str(), W_OK | X_OK) != 0) Fail("Cannot write", shown);
+    return target;
+  }
+  if (S_ISDIR(st.st_mode)) {
+    target.kind_ = Kind::Folder;
+    return target;
+  }
+  if (!S_ISREG(st.st_mode)) {
+    target.kind_ = Kind::InPlace;
+    target.fd_ = OpenInPlace(target.path_, shown);
+    target.owned_ = true;
+    return target;
+  }
+  // Replacing needs the folder; a file the user may not write is never replaced behind its back.
+  target.mode_ = st.st_mode & 07777;
+  int fd = open(target.path_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) Fail("Cannot write", shown);
+  close(fd);
+  if (access(DirOf(target.path_).c_str(), W_OK | X_OK) != 0) Fail("Cannot write", shown);
+  return target;
+}
+
+OutputTarget::OutputTarget(OutputTarget&& other) noexcept
+    : kind_(other.kind_),
+      path_(std::move(other.path_)),
+      mode_(other.mode_),
+      fd_(std::exchange(other.fd_, -1)),
+      owned_(std::exchange(other.owned_, false)) {}
+
+OutputTarget::~OutputTarget() {
+  if (owned_) close(fd_);
+}
+
+void OutputTarget::Write(std::string_view data, const std::string& shown) {
+  if (kind_ == Kind::Folder) {
+    errno = EISDIR;
+    Fail("Cannot write", shown);
+  }
+  if (kind_ == Kind::File) {
+    WriteFileAtomically(path_, data, mode_);
+    return;
+  }
+  WriteAll(fd_, data, shown);
+  if (owned_) {
+    owned_ = false;
+    if (close(fd_) != 0 && errno != EINTR) Fail("Cannot write", shown);
+  }
+}
+
+AtomicFile::AtomicFile(std::string path, mode_t mode) : path_(FollowLinks(path)) {
   std::vector<char> tmpl(path_.begin(), path_.end());
   const std::string suffix = ".tmp-XXXXXX";
   tmpl.insert(tmpl.end(), suffix.begin(), suffix.end());
@@ -47,16 +197,7 @@ AtomicFile::~AtomicFile() {
   if (!committed_ && !temp_path_.empty()) unlink(temp_path_.c_str());
 }
 
-void AtomicFile::Write(std::string_view data) {
-  while (!data.empty()) {
-    ssize_t n = ::write(fd_, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Fail("Cannot write", temp_path_);
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-}
+void AtomicFile::Write(std::string_view data) { WriteAll(fd_, data, temp_path_); }
 
 void AtomicFile::Flush() {
   if (fsync(fd_) != 0) Fail("Cannot flush", temp_path_);

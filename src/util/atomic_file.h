@@ -1,5 +1,7 @@
 // Files that must never be half-written: content goes to a temporary file
 // in the same folder, is flushed to disk and then renamed over the target.
+// A symbolic link at the target (a dotfiles folder, say) stays: the file it
+// names is the one replaced.
 #pragma once
 
 #include <optional>
@@ -11,7 +13,8 @@ namespace zorv {
 
 class AtomicFile {
  public:
-  // Creates the temporary file next to `path` with `mode`. Throws std::system_error.
+  // Creates the temporary file next to the file `path` names, links followed, with `mode`.
+  // Throws std::system_error.
   AtomicFile(std::string path, mode_t mode);
   ~AtomicFile();  // removes the temporary file unless committed
   AtomicFile(const AtomicFile&) = delete;
@@ -34,6 +37,43 @@ class AtomicFile {
   std::string temp_path_;
   int fd_ = -1;
   bool committed_ = false;
+};
+
+// `path` with the symbolic links at its last part followed to the file they name, which
+// need not exist. Throws std::system_error for a loop.
+std::string FollowLinks(const std::string& path);
+
+// A target the user named for output. Checked before the work, so nothing is
+// done for an answer that cannot be kept; written after it.
+class OutputTarget {
+ public:
+  enum class Kind {
+    File,     // a regular file, or none yet: replaced through a temporary file, keeping its mode
+    InPlace,  // a device, FIFO, socket or /dev/stdout: written as it is
+    Folder,   // not writable as a file; the caller says so
+  };
+
+  // Follows links. A target written in place is opened here (a FIFO waits for its reader, as a
+  // shell's redirection does), so a reader sees its end also when nothing is written. Throws
+  // std::system_error "Cannot write '<shown>'" with the system's reason when the target may not
+  // be written.
+  static OutputTarget Inspect(const std::string& path, const std::string& shown);
+
+  OutputTarget(OutputTarget&& other) noexcept;
+  OutputTarget& operator=(OutputTarget&&) = delete;
+  ~OutputTarget();
+
+  Kind GetKind() const { return kind_; }
+  void Write(std::string_view data, const std::string& shown);
+
+ private:
+  OutputTarget() = default;
+
+  Kind kind_ = Kind::File;
+  std::string path_;  // links followed
+  mode_t mode_ = 0;   // of the file, or what a new file gets
+  int fd_ = -1;       // in place: the open target, or the descriptor /dev/stdout and the like name
+  bool owned_ = false;
 };
 
 // Writes `data` to `path` through an AtomicFile.

@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
+#include <httplib.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
+#include <cstring>
 #include <filesystem>
+#include <functional>
 
 #include "e2e/portal_fixture.h"
+#include "e2e/unwritable.h"
 
 namespace {
 
@@ -113,14 +120,6 @@ TEST_F(ApiE2e, OutputGoesToTheFileExactlyAndOnlyForASuccess) {
   for (int i = 0; i < 256; ++i) expected += static_cast<char>(i);
   EXPECT_EQ(e2e::ReadFile(sandbox.Home() + "/bytes.bin"), expected);
 
-  // A symbolic link at the target is replaced, not written through.
-  e2e::WriteFile(sandbox.Home() + "/precious.txt", "keep");
-  std::filesystem::create_symlink(sandbox.Home() + "/precious.txt", sandbox.Home() + "/link.bin");
-  ASSERT_EQ(Zorv({"api", "GET", "/api/bytes", "-o", "link.bin"}).exit_code, 0);
-  EXPECT_EQ(e2e::ReadFile(sandbox.Home() + "/precious.txt"), "keep");
-  EXPECT_FALSE(std::filesystem::is_symlink(sandbox.Home() + "/link.bin"));
-  EXPECT_EQ(e2e::ReadFile(sandbox.Home() + "/link.bin"), expected);
-
   portal.Enqueue("GET", "/api/bytes", {.status = 403, .body = R"({"title":"Forbidden"})"});
   RunResult refused = Zorv({"api", "GET", "/api/bytes", "-o", "denied.bin"});
   EXPECT_EQ(refused.exit_code, 1);
@@ -133,6 +132,108 @@ TEST_F(ApiE2e, OutputGoesToTheFileExactlyAndOnlyForASuccess) {
   EXPECT_FALSE(std::filesystem::exists(sandbox.Home() + "/no"));
   for (const auto& entry : std::filesystem::directory_iterator(sandbox.Home()))
     EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
+}
+
+std::string Drain(int fd) {
+  std::string data;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) data.append(buffer, static_cast<size_t>(n));
+  close(fd);
+  return data;
+}
+
+// Every target gets the answer and keeps its kind: what is not a regular file is written in
+// place, a regular file is replaced keeping its mode, a link stays a link.
+TEST_F(ApiE2e, OutputTargetsKeepTheirKind) {
+  const std::string home = sandbox.Home();
+  std::string expected;
+  for (int i = 0; i < 256; ++i) expected += static_cast<char>(i);
+
+  // A FIFO with its reader already there, and a listening socket: zorv's write lands in their buffers.
+  ASSERT_EQ(mkfifo((home + "/pipe").c_str(), 0600), 0);
+  const int fifo = open((home + "/pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(fifo, 0);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, (home + "/sock").c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  // Root may replace /dev/null itself: it gets a null device of its own in the sandbox.
+  std::string device = "/dev/null";
+  if (geteuid() == 0) {
+    device = home + "/null";
+    ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0) << std::strerror(errno);
+  }
+  e2e::WriteFile(home + "/mode.bin", "old");
+  chmod((home + "/mode.bin").c_str(), 0604);
+  e2e::WriteFile(home + "/dotfiles/kept.bin", "old");
+  std::filesystem::create_symlink("dotfiles/kept.bin", home + "/link.bin");
+  std::filesystem::create_symlink(home + "/dotfiles/new.bin", home + "/dangling.bin");
+
+  struct Case {
+    std::string target;
+    std::string kept;  // a file whose kind must stay, empty for none
+    mode_t kind;
+    std::function<std::string(const RunResult&)> received;
+  };
+  const Case cases[] = {
+      {"pipe", home + "/pipe", S_IFIFO, [&](const RunResult&) { return Drain(fifo); }},
+      {"sock", home + "/sock", S_IFSOCK,
+       [&](const RunResult&) {
+         int connection = accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
+         return connection < 0 ? std::string("(no connection)") : Drain(connection);
+       }},
+      {device, device, S_IFCHR, [&](const RunResult&) { return expected; }},  // the kind is the check
+      {"/dev/stdout", "", 0, [](const RunResult& r) { return r.out; }},
+      {"mode.bin", home + "/mode.bin", S_IFREG, [&](const RunResult&) { return e2e::ReadFile(home + "/mode.bin"); }},
+      {"link.bin", home + "/link.bin", S_IFLNK,
+       [&](const RunResult&) { return e2e::ReadFile(home + "/dotfiles/kept.bin"); }},
+      {"dangling.bin", home + "/dangling.bin", S_IFLNK,
+       [&](const RunResult&) { return e2e::ReadFile(home + "/dotfiles/new.bin"); }},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Zorv({"api", "GET", "/api/bytes", "-o", c.target});
+    EXPECT_EQ(r.exit_code, 0) << c.target << ": " << r.err;
+    EXPECT_EQ(r.err, "Saved 256 bytes to " + c.target + ".\n");
+    if (c.target != "/dev/stdout") {
+      EXPECT_EQ(r.out, "") << c.target;
+    }
+    EXPECT_EQ(c.received(r), expected) << c.target;
+    struct stat st {};
+    if (!c.kept.empty()) {
+      EXPECT_EQ(lstat(c.kept.c_str(), &st), 0) << c.target;
+      EXPECT_EQ(st.st_mode & S_IFMT, c.kind) << c.target;
+    }
+  }
+  EXPECT_EQ(ModeOf(home + "/mode.bin"), 0604u) << "a replaced file keeps its mode";
+  close(listener);
+}
+
+TEST_F(ApiE2e, OutputTargetsThatCannotTakeTheAnswerAreRefusedBeforeTheRequest) {
+  const std::string home = sandbox.Home();
+  std::filesystem::create_directory(home + "/out.d");
+  e2e::WriteFile(home + "/locked.bin", "keep");
+  e2e::Unwritable locked(home + "/locked.bin");
+  struct Case {
+    std::string target;
+    int exit_code;
+    std::string error;
+  };
+  std::vector<Case> cases = {
+      {"", 2, "The option '--output' needs a file name."},
+      {"out.d", 2, "Cannot write 'out.d': it is a folder. Give the name of a file."},
+  };
+  if (locked.Errno()) cases.push_back({"locked.bin", 1, "Cannot write 'locked.bin': " + std::string(std::strerror(locked.Errno()))});
+  for (const auto& c : cases) {
+    RunResult r = Zorv({"api", "POST", "/api/echo", "-b", "{}", "-o", c.target});
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.target;
+    EXPECT_EQ(FirstLine(r.err), "Error: " + c.error);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(portal.Requests().empty()) << "nothing is sent for an answer that cannot be kept";
+  EXPECT_EQ(e2e::ReadFile(home + "/locked.bin"), "keep");
+  EXPECT_TRUE(std::filesystem::is_empty(home + "/out.d"));
 }
 
 TEST_F(ApiE2e, ErrorAnswersArePrintedAndDescribed) {

@@ -7,12 +7,15 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <thread>
 
 #include "e2e/portal_fixture.h"
 #include "waiting.h"
+#include "e2e/unwritable.h"
 
 namespace {
 
@@ -129,6 +132,90 @@ TEST_F(AuthE2e, SignInFailuresHaveTheirTextsAndExitCodesAndStoreNothing) {
   EXPECT_EQ(unreachable.exit_code, 5);
   EXPECT_EQ(unreachable.err, kUnreachable);
   EXPECT_FALSE(e2e::Exists(sandbox.ConfigDir() + "/config.json")) << "a failed sign-in stores no host";
+}
+
+// A sign-in never succeeds at the portal while the command reports that the host could not be saved.
+TEST_F(AuthE2e, LoginWithAHostChecksTheSettingsCanBeSavedBeforeSendingThePassword) {
+  const std::string folder = sandbox.ConfigDir();
+  const std::string file = folder + "/config.json";
+  const std::map<std::string, std::string> env{{"ZORV_USERNAME", "ada"}, {"ZORV_PASSWORD", fake::auth::kPassword}};
+  struct Case {
+    const char* what;
+    std::function<std::unique_ptr<e2e::Unwritable>()> arrange;
+    std::string error;  // the start of the message
+  };
+  const std::string damaged = "{\"host\": 5}";
+  std::vector<Case> cases = {
+      {"damaged", [&] { e2e::WriteFile(file, damaged); return nullptr; },
+       "Error: Cannot save the settings: '" + file + "' is not a JSON object of text values and was left unchanged."},
+      {"a link to a folder that is not there",
+       [&] {
+         std::filesystem::create_symlink(sandbox.Home() + "/gone/config.json", file);
+         return nullptr;
+       },
+       "Error: Cannot create a temporary file for '" + sandbox.Home() +
+           "/gone/config.json': No such file or directory"},
+  };
+  {
+    std::filesystem::create_directories(folder);
+    if (e2e::Unwritable probe(folder); probe.Errno()) {
+      cases.push_back({"an unwritable folder",
+                       [&] { return std::make_unique<e2e::Unwritable>(folder); },
+                       "Error: Cannot open the settings lock file '" + folder +
+                           "/config.lock': " + std::strerror(probe.Errno())});
+    }
+  }
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    auto locked = c.arrange();
+    RunResult r = Zorv({"auth", "login", "--host", portal.BaseUrl()}, env);
+    EXPECT_EQ(r.exit_code, 1) << c.what;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.what << ": " << r.err;
+    EXPECT_TRUE(portal.Requests().empty()) << c.what << ": the password was sent";
+    EXPECT_FALSE(e2e::Exists(TokenFile())) << c.what;
+  }
+}
+
+// A damaged config.json is read as no settings: every command names it once; a sign-in cannot
+// tell which portal was meant unless the host is given.
+TEST_F(AuthE2e, ADamagedSettingsFileIsNamedOnceAndStopsASignInWithoutAHost) {
+  Login();
+  const std::string file = sandbox.ConfigDir() + "/config.json";
+  e2e::WriteFile(file, "{\"host\": \"https://mine.example\",}");
+  const std::string warning = "Warning: '" + file +
+                              "' is not a JSON object of text values, so its settings are not used. Repair the file "
+                              "or remove it.\n";
+  const std::vector<std::vector<std::string>> commands = {
+      {"config", "get", "host"},       {"config", "list"},       {"config", "set", "host", "https://x.example"},
+      {"config", "unset", "product"},  {"products", "current"},  {"products", "list"},
+      {"products", "unset"},           {"api", "GET", "/api/echo"}, {"auth", "status"},
+  };
+  for (const auto& args : commands) {
+    RunResult r = Zorv(args);
+    EXPECT_EQ(r.err.substr(0, warning.size()), warning) << args[0] << " " << args[1] << ": " << r.err;
+    EXPECT_EQ(r.err.find(warning, 1), std::string::npos) << args[0] << " " << args[1] << ": once";
+    std::vector<std::string> json = args;
+    json.push_back("--json");
+    EXPECT_EQ(Zorv(json).err.find("Warning"), std::string::npos) << args[0] << " " << args[1] << " --json";
+  }
+
+  portal.ClearLog();
+  const std::map<std::string, std::string> env{{"ZORV_USERNAME", "ada"}, {"ZORV_PASSWORD", fake::auth::kPassword}};
+  std::map<std::string, std::string> no_host = env;
+  no_host["ZORV_HOST"] = "";
+  RunResult refused = Zorv({"auth", "login"}, no_host);
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, warning + "Error: Cannot tell which ZORV to sign in to: '" + file +
+                             "' is not a JSON object of text values. Repair the file or remove it, or give --host.\n");
+  EXPECT_TRUE(portal.Requests().empty()) << "no password goes to a portal the user may not have meant";
+
+  RunResult from_env = Zorv({"auth", "login"}, env);
+  EXPECT_EQ(from_env.exit_code, 0) << "ZORV_HOST names the portal: " << from_env.err;
+  EXPECT_EQ(from_env.err, warning);
+  RunResult logout = Zorv({"auth", "logout"});
+  EXPECT_EQ(logout.exit_code, 0);
+  EXPECT_EQ(logout.err, warning);
 }
 
 TEST_F(AuthE2e, DamagedOrForeignSessionFileIsSignedOutAndALoginReplacesIt) {

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "e2e/harness.h"
@@ -28,6 +29,12 @@ class ConfigCommand : public ::testing::Test {
 
   e2e::Sandbox sandbox_;
 };
+
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
 
 mode_t Mode(const std::string& path) {
   struct stat st {};
@@ -157,7 +164,10 @@ TEST_F(ConfigCommand, DamagedFileIsReadAsEmptyButNeverOverwritten) {
   auto set = Run({"config", "set", "host", "https://other.example"});
   EXPECT_EQ(set.exit_code, 1);
   EXPECT_EQ(set.out, "");
-  EXPECT_EQ(set.err, "Error: " + message + "\n") << "no help after a file failure";
+  EXPECT_EQ(set.err, "Warning: '" + File() +
+                         "' is not a JSON object of text values, so its settings are not used. Repair the file or "
+                         "remove it.\nError: " + message + "\n")
+      << "no help after a file failure";
   auto unset = Run({"config", "unset", "host", "--json"});
   EXPECT_EQ(unset.exit_code, 1);
   Json doc = Parse(unset.err);
@@ -165,7 +175,7 @@ TEST_F(ConfigCommand, DamagedFileIsReadAsEmptyButNeverOverwritten) {
   EXPECT_EQ(doc["error"]["message"], message);
   EXPECT_EQ(doc["error"]["exitCode"], 1);
   EXPECT_EQ(e2e::ReadFile(File()), damaged);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sandbox_.ConfigDir()), {}), 1);
+  EXPECT_EQ(Names(sandbox_.ConfigDir()), (std::set<std::string>{"config.json", "config.lock"}));
 }
 
 TEST_F(ConfigCommand, InvalidEnvironmentHost) {
@@ -228,6 +238,21 @@ TEST_F(ConfigCommand, ColouredLine) {
   EXPECT_EQ(set.out, "\x1b[36mproduct\x1b[0m = \x1b[1m(not set)\x1b[0m \x1b[90m(default)\x1b[0m\n");
 }
 
+// A settings file kept in a dotfiles folder stays linked there: what the link names is replaced.
+TEST_F(ConfigCommand, ALinkedFileStaysALink) {
+  const std::string target = sandbox_.Home() + "/dotfiles/zorv.json";
+  e2e::WriteFile(target, "{\n  \"product\": \"" + std::string(kGuid) + "\"\n}");
+  std::filesystem::create_directories(sandbox_.ConfigDir());
+  std::filesystem::create_symlink("../dotfiles/zorv.json", File());
+  auto set = Run({"config", "set", "host", "https://linked.example"});
+  EXPECT_EQ(set.exit_code, 0) << set.err;
+  EXPECT_TRUE(std::filesystem::is_symlink(File()));
+  EXPECT_EQ(std::filesystem::read_symlink(File()), "../dotfiles/zorv.json");
+  EXPECT_EQ(e2e::ReadFile(target),
+            "{\n  \"host\": \"https://linked.example\",\n  \"product\": \"" + std::string(kGuid) + "\"\n}");
+  EXPECT_EQ(Names(sandbox_.Home() + "/dotfiles"), std::set<std::string>{"zorv.json"}) << "no temporary file is left";
+}
+
 TEST_F(ConfigCommand, ConcurrentSavesNeverTearTheFile) {
   const std::string guids[] = {"11111111-1111-1111-1111-111111111111", "22222222-2222-2222-2222-222222222222",
                                "33333333-3333-3333-3333-333333333333", "44444444-4444-4444-4444-444444444444"};
@@ -246,7 +271,7 @@ TEST_F(ConfigCommand, ConcurrentSavesNeverTearTheFile) {
   ASSERT_TRUE(doc) << e2e::ReadFile(File());
   EXPECT_EQ((*doc)["product.path:/w"], "keep");
   EXPECT_NE(std::find(std::begin(guids), std::end(guids), (*doc)["product"].get<std::string>()), std::end(guids));
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(sandbox_.ConfigDir()), {}), 1) << "no temporary files";
+  EXPECT_EQ(Names(sandbox_.ConfigDir()), (std::set<std::string>{"config.json", "config.lock"})) << "no temporary files";
 }
 
 }  // namespace

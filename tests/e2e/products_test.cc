@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "e2e/portal_fixture.h"
 #include "fake_portal/lookup_routes.h"
@@ -186,6 +187,30 @@ TEST_F(ProductsE2e, UnsetTwiceNeedsNoSignIn) {
   RunResult json = Zorv({"products", "unset", "--json"});
   EXPECT_EQ(json.out, "{\n  \"scope\": \"default\",\n  \"path\": null,\n  \"removed\": false\n}\n");
   EXPECT_TRUE(portal.Requests().empty());
+}
+
+// Each process changes config.json as it is when it saves, under the settings lock: none drops
+// the choice another one saved meanwhile.
+TEST_F(ProductsE2e, TwentyProcessesAtOnceLeaveTwentyChoices) {
+  Login();
+  WriteConfig("{\n  \"host\": \"" + portal.BaseUrl() + "\"\n}");
+  constexpr int kProcesses = 20;
+  std::vector<std::string> folders;
+  for (int i = 0; i < kProcesses; ++i) {
+    folders.push_back(sandbox.Home() + "/work" + std::to_string(i));
+    std::filesystem::create_directory(folders.back());
+  }
+  std::vector<RunResult> results(kProcesses);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kProcesses; ++i)
+    threads.emplace_back([&, i] { results[i] = Zorv({"products", "use", "Orbit", "--path", folders[i]}); });
+  for (auto& thread : threads) thread.join();
+
+  for (const auto& r : results) EXPECT_EQ(r.exit_code, 0) << r.err;
+  Json config = Parse(Config());
+  EXPECT_EQ(config["host"], portal.BaseUrl()) << "the setting no process changed stays";
+  for (const auto& folder : folders) EXPECT_EQ(config.value("product.path:" + folder, ""), kOrbit) << folder;
+  EXPECT_EQ(config.size(), static_cast<size_t>(kProcesses) + 1);
 }
 
 TEST_F(ProductsE2e, AStoredDefaultOfTheWrongFormFailsUntilItIsRemovedOrReplaced) {

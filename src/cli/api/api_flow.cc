@@ -1,7 +1,5 @@
 #include "cli/api/api_flow.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <ostream>
 
@@ -33,20 +31,19 @@ std::string Join(const std::vector<std::string>& items, std::string_view separat
   return out;
 }
 
-// A saved answer gets the mode a newly created file would get.
-mode_t NewFileMode() {
-  mode_t mask = umask(0);
-  umask(mask);
-  return 0666 & ~mask;
+// Checked before anything is sent: an answer that cannot be kept is not asked for.
+std::optional<OutputTarget> CheckOutput(const CliContext& context, const std::optional<std::string>& name) {
+  if (!name) return std::nullopt;
+  if (name->empty()) throw CliException::Usage("The option '--output' needs a file name.");
+  OutputTarget target = OutputTarget::Inspect(CliPaths::Absolute(*name, context.CurrentDirectory), *name);
+  if (target.GetKind() == OutputTarget::Kind::Folder)
+    throw CliException::Usage("Cannot write '" + *name + "': it is a folder. Give the name of a file.");
+  return target;
 }
 
-void SaveBody(const CliContext& context, const ParseResult& result, const std::string& name,
-              const std::string& body) {
-  // A temporary file in the target's folder, renamed over it: a failure leaves no
-  // partial file, and a symbolic link at the target is replaced, not followed.
-  AtomicFile file(CliPaths::Absolute(name, context.CurrentDirectory), NewFileMode());
-  file.Write(body);
-  file.Commit();
+void SaveBody(const CliContext& context, const ParseResult& result, OutputTarget& target,
+              const std::string& name, const std::string& body) {
+  target.Write(body, name);
   result.Err() << context.ErrorPalette().Green("Saved") << ' ' << body.size() << " bytes to "
                << utf8::ForTerminal(name) << ".\n"
                << std::flush;
@@ -118,6 +115,7 @@ std::string DescribeFailure(const RawZorvResponse& response) {
 int RunAsync(const CliContext& context, const ParseResult& result, bool json, const ApiRequest& request,
              const CancellationToken& cancel) {
   RawZorvRequest raw = BuildRequest(context, request);
+  std::optional<OutputTarget> output = CheckOutput(context, request.OutputFile);
   AuthSessionScope scope = AuthSessionScope::Open(context);
   Uri host = scope.Config.Resolver.ResolveHost();
   RawUriResult uri = ZorvRawClient::TryBuildUri(host, raw.Path);
@@ -132,8 +130,8 @@ int RunAsync(const CliContext& context, const ParseResult& result, bool json, co
     throw ZorvApiErrors::Map(std::current_exception(), "The request failed.", std::nullopt);
   }
 
-  if (response.IsSuccess() && request.OutputFile) {
-    SaveBody(context, result, *request.OutputFile, response.Body);
+  if (response.IsSuccess() && output) {
+    SaveBody(context, result, *output, *request.OutputFile, response.Body);
   } else if (!response.Body.empty()) {
     PrintBody(result, response.Body);
   }

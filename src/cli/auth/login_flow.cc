@@ -25,6 +25,19 @@ std::string ReadPassword(const CliContext& context, const LoginRequest& request)
   return *password;
 }
 
+// Settled before the password is sent: a sign-in never succeeds at the portal while the command
+// fails, and never goes to a portal the user did not mean.
+void CheckSettings(const AuthSessionScope& scope, bool host_option) {
+  const CliConfigStore& store = scope.Config.Store;
+  if (host_option) {
+    store.CheckCanSave();
+  } else if (scope.Config.Resolver.Resolve(CliSettings::Host()).Source != "environment" && store.IsDamaged()) {
+    throw CliException("Cannot tell which ZORV to sign in to: '" + store.Path() +
+                           "' is not a JSON object of text values. Repair the file or remove it, or give --host.",
+                       1, "error");
+  }
+}
+
 }  // namespace
 
 std::optional<std::string> FirstNotEmpty(std::initializer_list<std::optional<std::string>> values) {
@@ -45,6 +58,7 @@ AuthStatusOutput RunAsync(const CliContext& context, const LoginRequest& request
   AuthSessionScope scope = AuthSessionScope::Open(context);
   std::optional<std::string> host_option = FirstNotEmpty({request.Host});
   Uri host = host_option ? AuthSessionScope::ParseHost(*host_option) : scope.Config.Resolver.ResolveHost();
+  CheckSettings(scope, host_option.has_value());
 
   std::optional<std::string> username = FirstNotEmpty({request.Username, context.Env("ZORV_USERNAME")});
   if (!username) username = Ask(context, "Username: ", false);
@@ -63,7 +77,11 @@ AuthStatusOutput RunAsync(const CliContext& context, const LoginRequest& request
   }
 
   // Only a successful sign-in changes config.json.
-  if (host_option) scope.Config.Store.Save(scope.Config.Config.With(CliSettings::Host().Key, host.ToString()));
+  if (host_option) {
+    scope.Config.Store.Update([&](const CliConfig& now) {
+      return std::optional<CliConfig>(now.With(CliSettings::Host().Key, host.ToString()));
+    });
+  }
   return StatusCommand::ToOutput(host, AuthService::GetStatus(*scope.Store, host.SchemeAndAuthority()));
 }
 

@@ -14,12 +14,16 @@ namespace {
 
 constexpr const char* kKeyDescription = "Name of the setting.";
 
+// The change applies to the file as it is when saved, so other settings saved meanwhile stay.
 // Resolving before saving keeps the file as it was when the value in effect is invalid
 // (for example a bad ZORV_HOST): a failed command changes nothing.
 void SaveAndReport(const CliContext& context, const ParseResult& result, ConfigScope& scope,
-                   const SettingDefinition& definition, const CliConfig& changed) {
-  SettingsResolver(changed, context.GetEnvironmentVariable).Resolve(definition);
-  scope.Store.Save(changed);
+                   const SettingDefinition& definition, const std::function<CliConfig(const CliConfig&)>& change) {
+  scope.Store.Update([&](const CliConfig& now) {
+    CliConfig changed = change(now);
+    SettingsResolver(changed, context.GetEnvironmentVariable).Resolve(definition);
+    return std::optional<CliConfig>(changed);
+  });
   SettingValue value = SettingsResolver(scope.Store.Load(), context.GetEnvironmentVariable).Resolve(definition);
   Write(result, value, Line(value, context.OutputPalette()));
 }
@@ -64,7 +68,8 @@ void AddSet(Command& group, const CliContext& context) {
       NormalizeResult normalized = definition.Normalize(ParseResult::Text(new_value));
       if (!normalized.Success)
         throw CliException::Usage("Invalid value for '" + definition.Key + "': " + normalized.Error.value_or(""));
-      SaveAndReport(context, result, scope, definition, scope.Config.With(definition.Key, normalized.Value));
+      SaveAndReport(context, result, scope, definition,
+                    [&](const CliConfig& now) { return now.With(definition.Key, normalized.Value); });
     });
   });
 }
@@ -75,7 +80,8 @@ void AddUnset(Command& group, const CliContext& context) {
   unset->SetAction([context, key](const ParseResult& result) {
     return Run(context, result, [&](ConfigScope& scope) {
       const SettingDefinition& definition = FindSetting(*ParseResult::Text(key));
-      SaveAndReport(context, result, scope, definition, scope.Config.Without(definition.Key));
+      SaveAndReport(context, result, scope, definition,
+                    [&](const CliConfig& now) { return now.Without(definition.Key); });
     });
   });
 }

@@ -18,14 +18,6 @@
 namespace zorv::InstallHooks {
 namespace {
 
-// A symbolic link (a dotfiles checkout, say) is followed, so the link itself stays.
-std::string ProfileFile(const std::string& home) {
-  std::filesystem::path profile = std::filesystem::path(home) / ".profile";
-  std::error_code ec;
-  if (std::filesystem::is_symlink(profile, ec)) return std::filesystem::weakly_canonical(profile).string();
-  return profile.string();
-}
-
 mode_t ModeOf(const std::string& file, mode_t fallback) {
   struct stat st {};
   return stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : fallback;
@@ -63,7 +55,8 @@ std::optional<int> Run(const std::vector<std::string>& arguments) {
 }
 
 void EditUserPath(const PathEdit& edit, const std::string& home, const std::string& folder) {
-  const std::string file = ProfileFile(home);
+  // A linked profile (a dotfiles checkout, say) stays a link: the atomic write replaces what it names.
+  const std::string file = (std::filesystem::path(home) / ".profile").string();
   const std::string profile = ReadFileIfExists(file).value_or("");
   const std::optional<std::string> current = ProfilePathBlock::Read(profile, file);
   const std::string updated = edit(current, folder);

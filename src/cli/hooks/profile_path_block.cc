@@ -7,6 +7,11 @@ namespace {
 
 constexpr std::string_view kNote =
     "# Added by the zorv installer and removed by its uninstaller; zorv changes nothing outside this block.";
+// When the profile's last line had no line break the installer ends it, and says so, so that the
+// uninstaller can take that line break out again.
+constexpr std::string_view kJoinedNote =
+    "# Added by the zorv installer, with the line break before it, and removed by its uninstaller; zorv changes "
+    "nothing else outside this block.";
 // ${PATH:+...} so an empty PATH never gains an empty entry (which would mean the current folder).
 constexpr std::string_view kExport = "export PATH=\"${PATH:+$PATH:}\"";
 
@@ -84,9 +89,24 @@ std::optional<std::string> Unquote(std::string_view word) {
   return out;
 }
 
-std::string BlockLines(std::string_view value) {
-  return std::string(kBegin) + "\n" + std::string(kNote) + "\n" + std::string(kExport) + Quote(value) + "\n" +
-         std::string(kEnd) + "\n";
+std::string BlockLines(std::string_view value, bool joined) {
+  return std::string(kBegin) + "\n" + std::string(joined ? kJoinedNote : kNote) + "\n" + std::string(kExport) +
+         Quote(value) + "\n" + std::string(kEnd) + "\n";
+}
+
+struct Content {
+  std::string value;
+  bool joined = false;  // the installer ended the line before the block
+};
+
+Content ReadBody(std::string_view body, const std::string& file) {
+  size_t next;
+  std::string_view note = LineAt(body, 0, next);
+  std::string_view line = LineAt(body, next, next);
+  if ((note != kNote && note != kJoinedNote) || next != body.size() || !line.starts_with(kExport)) Unreadable(file);
+  std::optional<std::string> value = Unquote(line.substr(kExport.size()));
+  if (!value) Unreadable(file);
+  return {*value, note == kJoinedNote};
 }
 
 }  // namespace
@@ -94,30 +114,28 @@ std::string BlockLines(std::string_view value) {
 std::optional<std::string> Read(std::string_view profile, const std::string& file) {
   std::optional<Block> block = Find(profile, file);
   if (!block) return std::nullopt;
-  std::string_view body = block->body;
-  size_t next;
-  std::string_view note = LineAt(body, 0, next);
-  std::string_view line = LineAt(body, next, next);
-  if (note != kNote || next != body.size() || !line.starts_with(kExport)) Unreadable(file);
-  std::optional<std::string> value = Unquote(line.substr(kExport.size()));
-  if (!value) Unreadable(file);
-  return value;
+  return ReadBody(block->body, file).value;
 }
 
 std::string Write(std::string_view profile, std::string_view value, const std::string& file) {
-  Read(profile, file);  // a block edited by hand is never replaced
   std::optional<Block> block = Find(profile, file);
   std::string out;
   if (block) {
+    const bool joined = ReadBody(block->body, file).joined;  // a block edited by hand is never replaced
     out = std::string(profile.substr(0, block->begin));
-    if (!value.empty()) out += BlockLines(value);
+    if (!value.empty()) {
+      out += BlockLines(value, joined);
+    } else if (joined && block->end == profile.size() && out.ends_with('\n')) {
+      out.pop_back();  // the line break the installer added; kept when lines follow the block
+    }
     out += profile.substr(block->end);
     return out;
   }
   if (value.empty()) return std::string(profile);
   out = std::string(profile);
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  return out + BlockLines(value);
+  const bool joined = !out.empty() && out.back() != '\n';
+  if (joined) out += '\n';
+  return out + BlockLines(value, joined);
 }
 
 }  // namespace zorv::ProfilePathBlock

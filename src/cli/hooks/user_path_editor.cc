@@ -34,7 +34,7 @@ bool Contains(const std::optional<std::string>& value, std::string_view folder) 
   if (!value || text::IsBlank(*value) || text::IsBlank(folder)) return false;
   const std::string wanted = Normalize(folder);
   for (std::string_view entry : Split(*value))
-    if (text::EqualsIgnoreCase(Normalize(entry), wanted)) return true;
+    if (Normalize(entry) == wanted) return true;
   return false;
 }
 
@@ -52,7 +52,7 @@ std::string Remove(const std::optional<std::string>& value, std::string_view fol
   std::string kept;
   bool first = true;
   for (std::string_view entry : Split(current)) {
-    if (entry.empty() || text::EqualsIgnoreCase(Normalize(entry), unwanted)) continue;
+    if (entry.empty() || Normalize(entry) == unwanted) continue;
     if (!first) kept += kSeparator;
     kept += entry;
     first = false;

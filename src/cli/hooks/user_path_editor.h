@@ -11,7 +11,7 @@ inline constexpr char kSeparator = ':';
 
 // Trimmed, surrounding double quotes removed, trailing "/" and "\" removed.
 std::string Normalize(std::string_view entry);
-// Some entry's normal form equals the folder's, ignoring case.
+// Some entry's normal form equals the folder's, byte for byte: Linux folder names are case-sensitive.
 bool Contains(const std::optional<std::string>& value, std::string_view folder);
 // The value with the folder's normal form appended, unless it is already there.
 std::string Add(const std::optional<std::string>& value, std::string_view folder);

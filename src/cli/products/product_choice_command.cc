@@ -52,7 +52,7 @@ void AddUse(Command& group, const CliContext& context) {
       auto [scope, session] = AuthSessionScope::OpenSession(context);
       const ProductInfo product = Choose(ProductService::ListAsync(*session, result.cancel), value);
       const std::string id = product.Id.ToString();
-      scope.Config.Store.Save(scope.Config.Config.With(key.Key, id));
+      scope.Config.Store.Update([&](const CliConfig& now) { return std::optional<CliConfig>(now.With(key.Key, id)); });
 
       if (result.Json()) {
         result.Out() << JsonDocument(ProductUseOutput{id, product.Name, key.Scope(), key.Folder});
@@ -80,8 +80,12 @@ void AddUnset(Command& group, const CliContext& context) {
       const ChoiceKey key = KeyFor(ParseResult::Text(path), context.CurrentDirectory);
       // Only the file: an invalid stored default can be removed here without a sign-in.
       ConfigScope scope = ConfigScope::Open(context);
-      const bool removed = scope.Config.Get(key.Key).has_value();
-      if (removed) scope.Store.Save(scope.Config.Without(key.Key));
+      bool removed = false;
+      scope.Store.Update([&](const CliConfig& now) -> std::optional<CliConfig> {
+        removed = now.Get(key.Key).has_value();
+        if (!removed) return std::nullopt;
+        return now.Without(key.Key);
+      });
 
       if (result.Json()) {
         result.Out() << JsonDocument(ProductUnsetOutput{key.Scope(), key.Folder, removed});

@@ -40,8 +40,8 @@ struct OpenFile {
 
 }  // namespace
 
-FileSessionLock::FileSessionLock(std::string path, std::optional<std::chrono::milliseconds> timeout)
-    : path_(std::move(path)), timeout_(timeout.value_or(kDefaultTimeout)) {}
+FileSessionLock::FileSessionLock(std::string path, std::optional<std::chrono::milliseconds> timeout, std::string name)
+    : path_(std::move(path)), timeout_(timeout.value_or(kDefaultTimeout)), name_(std::move(name)) {}
 
 std::unique_ptr<ISessionLockReleaser> FileSessionLock::AcquireAsync(const CancellationToken& cancel) {
   cancel.ThrowIfCancelled();
@@ -50,16 +50,16 @@ std::unique_ptr<ISessionLockReleaser> FileSessionLock::AcquireAsync(const Cancel
   // O_NOFOLLOW: the lock file is ours; a link planted in its place is refused, not followed.
   OpenFile file{open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)};
   if (file.fd < 0)
-    throw std::system_error(errno, std::generic_category(), "Cannot open the session lock file '" + path_ + "'");
+    throw std::system_error(errno, std::generic_category(), "Cannot open the " + name_ + " file '" + path_ + "'");
   for (;;) {
     cancel.ThrowIfCancelled();
     if (flock(file.fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<FileLockReleaser>(file.Release());
     if (errno == EINTR) continue;
     // Only a lock held by another holder is worth waiting for.
     if (errno != EWOULDBLOCK)
-      throw std::system_error(errno, std::generic_category(), "Cannot lock the session lock file '" + path_ + "'");
+      throw std::system_error(errno, std::generic_category(), "Cannot lock the " + name_ + " file '" + path_ + "'");
     if (std::chrono::steady_clock::now() - start > timeout_)
-      throw TimeoutError("Another zorv process holds the session lock for too long.");
+      throw TimeoutError("Another zorv process holds the " + name_ + " for too long.");
     if (!cancel.SleepFor(kPollInterval)) throw OperationCancelled();
   }
 }

@@ -33,7 +33,9 @@ class FileSessionLock final : public ISessionLock {
   static constexpr std::chrono::milliseconds kDefaultTimeout{30000};
   static constexpr std::chrono::milliseconds kPollInterval{50};
 
-  explicit FileSessionLock(std::string path, std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+  // `name` is what messages call the lock.
+  explicit FileSessionLock(std::string path, std::optional<std::chrono::milliseconds> timeout = std::nullopt,
+                           std::string name = "session lock");
 
   // An exclusive flock on the file (created 0600 when missing; never deleted).
   // Only a lock held elsewhere is waited for, in steps of 50 ms; after the time-out
@@ -46,6 +48,7 @@ class FileSessionLock final : public ISessionLock {
  private:
   std::string path_;
   std::chrono::milliseconds timeout_;
+  std::string name_;
 };
 
 }  // namespace zorv

@@ -2,6 +2,13 @@
 
 namespace zorv {
 
+bool CliConfig::KeyLess::operator()(std::string_view a, std::string_view b) const {
+  if (int order = text::CompareIgnoreCase(a, b); order != 0) return order < 0;
+  // Equal ignoring case: both are folder keys or neither.
+  if (!text::AsciiStartsWithIgnoreCase(a, kFolderKeyPrefix)) return false;
+  return a.substr(kFolderKeyPrefix.size()) < b.substr(kFolderKeyPrefix.size());
+}
+
 CliConfig::CliConfig(const std::vector<std::pair<std::string, std::string>>& entries) {
   for (const auto& [key, value] : entries) {
     values_.erase(key);

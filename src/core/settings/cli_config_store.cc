@@ -1,6 +1,7 @@
 #include "core/settings/cli_config_store.h"
 
 #include "core/errors.h"
+#include "core/session/file_session_lock.h"
 #include "util/atomic_file.h"
 #include "util/json.h"
 
@@ -11,6 +12,27 @@ std::string FolderOf(const std::string& path) {
   auto slash = path.find_last_of('/');
   if (slash == std::string::npos) return {};
   return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The file as it is; one that holds no settings is never overwritten.
+CliConfig LoadForChange(const std::string& path) {
+  std::optional<std::string> current = ReadFileIfExists(path);
+  if (!current) return CliConfig::Empty();
+  std::optional<CliConfig> config = CliConfigStore::Parse(*current);
+  if (!config) {
+    throw CliException("Cannot save the settings: '" + path +
+                           "' is not a JSON object of text values and was left unchanged. Repair the file or "
+                           "remove it, then try again.",
+                       1, "error");
+  }
+  return *config;
+}
+
+std::unique_ptr<ISessionLockReleaser> LockSettings(const std::string& path) {
+  const std::string folder = FolderOf(path);  // created by the lock when missing
+  const std::string lock = folder.empty() ? CliConfigStore::kLockFileName
+                                          : (folder == "/" ? "" : folder) + "/" + CliConfigStore::kLockFileName;
+  return FileSessionLock(lock, std::nullopt, "settings lock").AcquireAsync({});
 }
 
 }  // namespace
@@ -43,16 +65,33 @@ CliConfig CliConfigStore::Load() const {
   return Parse(*text).value_or(CliConfig::Empty());
 }
 
-void CliConfigStore::Save(const CliConfig& config) const {
-  // Reading a damaged file as empty is harmless; writing over it would lose the user's settings.
-  if (std::optional<std::string> current = ReadFileIfExists(path_); current && !Parse(*current)) {
-    throw CliException("Cannot save the settings: '" + path_ +
-                           "' is not a JSON object of text values and was left unchanged. Repair the file or "
-                           "remove it, then try again.",
-                       1, "error");
+bool CliConfigStore::IsDamaged() const {
+  try {
+    std::optional<std::string> text = ReadFileIfExists(path_);
+    return text && !Parse(*text);
+  } catch (const std::system_error&) {
+    return false;  // unreadable: the command that reads it reports that
   }
-  if (std::string folder = FolderOf(path_); !folder.empty()) CreateDirectories(folder, 0700);
-  WriteFileAtomically(path_, Serialize(config), 0600);
+}
+
+CliConfig CliConfigStore::Update(const std::function<std::optional<CliConfig>(const CliConfig&)>& change) const {
+  // Reading a damaged file as empty is harmless; writing over it would lose the user's settings.
+  auto lock = LockSettings(path_);
+  CliConfig current = LoadForChange(path_);
+  std::optional<CliConfig> changed = change(current);
+  if (!changed) return current;
+  WriteFileAtomically(path_, Serialize(*changed), 0600);
+  return *changed;
+}
+
+void CliConfigStore::Save(const CliConfig& config) const {
+  Update([&](const CliConfig&) { return std::optional<CliConfig>(config); });
+}
+
+void CliConfigStore::CheckCanSave() const {
+  auto lock = LockSettings(path_);
+  LoadForChange(path_);
+  AtomicFile probe(path_, 0600);  // dropped unwritten
 }
 
 }  // namespace zorv

@@ -5,8 +5,12 @@
 
 namespace zorv {
 
+CliConfigStore ConfigScope::StoreFor(const CliContext& context) {
+  return CliConfigStore(CliPaths::Absolute("config.json", context.ConfigDirectory));
+}
+
 ConfigScope ConfigScope::Open(const CliContext& context) {
-  CliConfigStore store(CliPaths::Absolute("config.json", context.ConfigDirectory));
+  CliConfigStore store = StoreFor(context);
   CliConfig config = store.Load();
   return {config, SettingsResolver(config, context.GetEnvironmentVariable), std::move(store)};
 }

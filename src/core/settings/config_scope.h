@@ -17,6 +17,7 @@ struct ConfigScope {
 
   // config.json of the context's configuration folder.
   static ConfigScope Open(const CliContext& context);
+  static CliConfigStore StoreFor(const CliContext& context);
 };
 
 }  // namespace zorv

@@ -20,14 +20,15 @@ struct ProductPathMapping {
 
 namespace ProductPaths {
 
-inline constexpr std::string_view kKeyPrefix = "product.path:";
+inline constexpr std::string_view kKeyPrefix = CliConfig::kFolderKeyPrefix;
 
 // The full path of `path` (relative to `base`, else to the current folder), with "." and ".."
 // resolved lexically and no trailing "/" except for the root.
 std::string Canonical(std::string_view path, const std::optional<std::string>& base = std::nullopt);
 std::string Key(std::string_view path, const std::optional<std::string>& base = std::nullopt);
 
-// The mapping of `start` or its nearest parent folder that has a non-empty value.
+// The mapping of `start` or its nearest parent folder that has a non-empty value; folders
+// compare byte for byte.
 std::optional<ProductPathMapping> Find(const CliConfig& config, std::string_view start);
 
 // Every mapping, sorted by path ignoring case.

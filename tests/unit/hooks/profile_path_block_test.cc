@@ -11,9 +11,12 @@ namespace {
 
 const std::string kFile = "/home/u/.profile";
 
-std::string Block(const std::string& quoted) {
-  return "# >>> zorv PATH >>>\n"
-         "# Added by the zorv installer and removed by its uninstaller; zorv changes nothing outside this block.\n"
+std::string Block(const std::string& quoted, bool joined = false) {
+  return "# >>> zorv PATH >>>\n" +
+         std::string(joined ? "# Added by the zorv installer, with the line break before it, and removed by its "
+                              "uninstaller; zorv changes nothing else outside this block.\n"
+                            : "# Added by the zorv installer and removed by its uninstaller; zorv changes nothing "
+                              "outside this block.\n") +
          "export PATH=\"${PATH:+$PATH:}\"" +
          quoted +
          "\n"
@@ -25,14 +28,15 @@ TEST(ProfilePathBlock, AppendReplaceAndRemoveLeaveOtherLinesAlone) {
   EXPECT_EQ(ProfilePathBlock::Read(user, kFile), std::nullopt);
 
   std::string added = ProfilePathBlock::Write(user, "/opt/zorv", kFile);
-  EXPECT_EQ(added, user + "\n" + Block("'/opt/zorv'"));
+  EXPECT_EQ(added, user + "\n" + Block("'/opt/zorv'", true));
   EXPECT_EQ(ProfilePathBlock::Read(added, kFile), "/opt/zorv");
+  EXPECT_EQ(ProfilePathBlock::Write(added, "", kFile), user) << "the added line break goes with the block";
 
   const std::string after = "alias ll='ls -l'\n";
   std::string replaced = ProfilePathBlock::Write(added + after, "/opt/zorv:/srv/zorv", kFile);
-  EXPECT_EQ(replaced, user + "\n" + Block("'/opt/zorv:/srv/zorv'") + after);
+  EXPECT_EQ(replaced, user + "\n" + Block("'/opt/zorv:/srv/zorv'", true) + after);
 
-  EXPECT_EQ(ProfilePathBlock::Write(replaced, "", kFile), user + "\n" + after);
+  EXPECT_EQ(ProfilePathBlock::Write(replaced, "", kFile), user + "\n" + after) << "lines after the block keep it";
   EXPECT_EQ(ProfilePathBlock::Write(user, "", kFile), user) << "nothing to remove";
   EXPECT_EQ(ProfilePathBlock::Write("", "/opt/zorv", kFile), Block("'/opt/zorv'"));
 }

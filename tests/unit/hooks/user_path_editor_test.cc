@@ -22,7 +22,6 @@ TEST(UserPathEditor, Add) {
       {"/opt/a::", "/home/u/.local/bin//", "/opt/a:/home/u/.local/bin"},
       {":::", kFolder, kFolder},
       // Already there in another form: unchanged.
-      {"/opt/a:/HOME/U/.LOCAL/BIN", kFolder, "/opt/a:/HOME/U/.LOCAL/BIN"},
       {"/home/u/.local/bin/:/opt/a", kFolder, "/home/u/.local/bin/:/opt/a"},
       {"\"/home/u/.local/bin\"", kFolder, "\"/home/u/.local/bin\""},
       {" /home/u/.local/bin\\ ", kFolder, " /home/u/.local/bin\\ "},
@@ -44,7 +43,7 @@ TEST(UserPathEditor, Remove) {
       {"", ""},
       {kFolder, ""},
       {"/opt/a:/home/u/.local/bin:/opt/$HOME/b", "/opt/a:/opt/$HOME/b"},
-      {"/opt/a::\"/HOME/u/.local/bin/\": /home/u/.local/bin\\ ::/opt/b", "/opt/a:/opt/b"},
+      {"/opt/a::\"/home/u/.local/bin/\": /home/u/.local/bin\\ ::/opt/b", "/opt/a:/opt/b"},
       {" /opt/a :/home/u/.local/bin", " /opt/a "},
       // Not present: unchanged, empty entries and all.
       {"/opt/a::/opt/b:", "/opt/a::/opt/b:"},
@@ -62,7 +61,30 @@ TEST(UserPathEditor, ContainsAndNormalize) {
   EXPECT_FALSE(UserPathEditor::Contains(std::nullopt, kFolder));
   EXPECT_FALSE(UserPathEditor::Contains(" ", kFolder));
   EXPECT_FALSE(UserPathEditor::Contains("/opt/a", " "));
-  EXPECT_TRUE(UserPathEditor::Contains("/opt/a:/Opt/B/", "/opt/b"));
+  EXPECT_TRUE(UserPathEditor::Contains("/opt/a:/opt/b/", "/opt/b"));
+}
+
+// Linux folder names are case-sensitive: /x/Work and /x/work are two folders.
+TEST(UserPathEditor, FoldersDifferingOnlyInCaseAreTwoEntries) {
+  struct Case {
+    std::string value;
+    std::string folder;
+    bool contains;
+    std::string added;
+    std::string removed;
+  };
+  const Case cases[] = {
+      {"/x/work", "/x/Work", false, "/x/work:/x/Work", "/x/work"},
+      {"/x/Work:/opt/a", "/x/work", false, "/x/Work:/opt/a:/x/work", "/x/Work:/opt/a"},
+      {"\"/HOME/U/.LOCAL/BIN/\"", kFolder, false, "\"/HOME/U/.LOCAL/BIN/\":/home/u/.local/bin",
+       "\"/HOME/U/.LOCAL/BIN/\""},
+      {"/x/Work:/x/work", "/x/Work", true, "/x/Work:/x/work", "/x/work"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(UserPathEditor::Contains(c.value, c.folder), c.contains) << c.value << " ? " << c.folder;
+    EXPECT_EQ(UserPathEditor::Add(c.value, c.folder), c.added) << c.value << " + " << c.folder;
+    EXPECT_EQ(UserPathEditor::Remove(c.value, c.folder), c.removed) << c.value << " - " << c.folder;
+  }
 }
 
 }  // namespace

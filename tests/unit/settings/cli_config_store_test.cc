@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 
 #include "core/errors.h"
@@ -32,6 +33,12 @@ std::string Slurp(const std::string& path) {
 }
 
 void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+std::set<std::string> Names(const std::string& folder) {
+  std::set<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.insert(entry.path().filename());
+  return names;
+}
 
 mode_t Mode(const std::string& path) {
   struct stat st {};
@@ -108,7 +115,7 @@ TEST(CliConfigStore, SaveCreatesPrivateFolderAndFileAndLoadsBack) {
 
   store.Save(CliConfig::Empty());
   EXPECT_EQ(Slurp(store.Path()), "{}");
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1) << "no temporary file is left";
+  EXPECT_EQ(Names(folder), (std::set<std::string>{"config.json", "config.lock"})) << "no temporary file is left";
 }
 
 TEST(CliConfigStore, DamagedFileReadsAsEmptyAndIsNeverOverwritten) {

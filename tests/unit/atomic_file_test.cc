@@ -1,0 +1,61 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "util/atomic_file.h"
+
+namespace zorv {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Slurp(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A link at the target (a settings file kept in a dotfiles folder) stays a link: the file it
+// names is replaced, also through a chain of links and when that file does not exist yet.
+TEST(AtomicFile, ALinkAtTheTargetStaysAndItsFileIsReplaced) {
+  const fs::path folder = fs::temp_directory_path() / ("zorv-atomic-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder / "dotfiles");
+  std::ofstream(folder / "dotfiles/real") << "old";
+  struct Case {
+    const char* what;
+    std::string link;
+    std::string to;  // what the link holds
+    fs::path written;
+  };
+  const Case cases[] = {
+      {"absolute", "abs", (folder / "dotfiles/real").string(), folder / "dotfiles/real"},
+      {"relative", "rel", "dotfiles/real", folder / "dotfiles/real"},
+      {"chain", "chain", "rel", folder / "dotfiles/real"},
+      {"to a file not there yet", "new", "dotfiles/new", folder / "dotfiles/new"},
+  };
+  for (const auto& c : cases) {
+    fs::create_symlink(c.to, folder / c.link);
+    WriteFileAtomically((folder / c.link).string(), c.what, 0600);
+    EXPECT_TRUE(fs::is_symlink(folder / c.link)) << c.what;
+    EXPECT_EQ(fs::read_symlink(folder / c.link), c.to) << c.what;
+    EXPECT_EQ(Slurp(c.written), c.what) << c.what;
+  }
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder / "dotfiles"), {}), 2) << "no temporary file is left";
+
+  fs::create_symlink("loop", folder / "loop");
+  try {
+    WriteFileAtomically((folder / "loop").string(), "x", 0600);
+    ADD_FAILURE() << "a loop of links is followed forever";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(e.code(), std::make_error_code(std::errc::too_many_symbolic_link_levels));
+  }
+  fs::remove_all(folder);
+}
+
+}  // namespace
+}  // namespace zorv
