@@ -33,9 +33,6 @@ HostParseResult TryParse(const std::optional<std::string>& text) {
   return {true, std::move(result), std::nullopt};
 }
 
-bool IsLoopback(const Uri& uri) {
-  if (uri.host == "localhost" || uri.HostIsLoopbackAddress()) return true;
-  return uri.host.size() >= 10 && text::AsciiEndsWithIgnoreCase(uri.host, ".localhost");
-}
+bool IsLoopback(const Uri& uri) { return uri.HostIsLoopback(); }
 
 }  // namespace zorv::ZorvHost
