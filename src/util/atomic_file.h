@@ -32,9 +32,14 @@ class AtomicFile {
 
   std::string path_;
   std::string temp_path_;
+  int slot_ = -1;  // where the temporary file is listed for RemoveTemporaryFilesNow
   int fd_ = -1;
   bool committed_ = false;
 };
+
+// Removes the temporary files of every AtomicFile not yet committed or
+// destroyed. Async-signal-safe: for a process about to end without unwinding.
+void RemoveTemporaryFilesNow() noexcept;
 
 // Writes `data` to `path` through an AtomicFile.
 void WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode);
