@@ -60,4 +60,38 @@ TEST(SessionFaults, RequestsSentUnderTheSessionLockEndWellWithinAnotherProcesssW
   for (auto& run : runs) run.get();
 }
 
+class UnicodeHosts : public e2e::PortalTest {};
+
+TEST_F(UnicodeHosts, TheSessionStaysBoundToTheOneHostWhicheverFormIsTyped) {
+  const std::string port = std::to_string(portal.Port());
+  RunResult login = sandbox.Run({.args = {"auth", "login", "--host", "http://例え.localhost:" + port, "--password-stdin"},
+                                 .env = {{"ZORV_USERNAME", "ada"}},
+                                 .stdin_data = std::string(fake::auth::kPassword)});
+  ASSERT_EQ(login.exit_code, 0) << login.err;
+  EXPECT_EQ(portal.Requests().at(0).Header("Host"), "xn--r8jz45g.localhost:" + port) << "the connection's form";
+
+  struct Case {
+    std::string host;
+    int exit_code;
+  };
+  const std::vector<Case> cases = {
+      {"http://例え.localhost:" + port, 0},
+      {"http://例え.LOCALHOST:" + port + "/", 0},
+      {"http://xn--r8jz45g.localhost:" + port, 0},
+      {"http://XN--R8JZ45G.localhost:" + port, 0},
+      {"http://localhost:" + port, 3},  // the same server under another name is another portal
+      {"http://例.localhost:" + port, 3},
+  };
+  for (const auto& c : cases) {
+    portal.ClearLog();
+    RunResult r = sandbox.Run({.args = {"api", "GET", "/api/echo"}, .env = {{"ZORV_HOST", c.host}}});
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.host << ": " << r.err;
+    if (c.exit_code == 0) {
+      EXPECT_EQ(Json::parse(r.out)["user"], "ada") << c.host;
+    } else {
+      EXPECT_TRUE(portal.Requests().empty()) << c.host << ": no token, no request";
+    }
+  }
+}
+
 }  // namespace
