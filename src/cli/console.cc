@@ -160,4 +160,38 @@ std::string ConsoleInput::ReadSecret(std::string_view prompt) {
   });
 }
 
+std::optional<std::string> ConsoleInput::ReadSecretLine(size_t max_bytes) {
+  termios old{};
+  bool tty = tcgetattr(STDIN_FILENO, &old) == 0;
+  if (tty) {
+    termios quiet = old;
+    quiet.c_lflag &= ~static_cast<tcflag_t>(ECHO);  // the line is still edited and ended by the terminal
+    tcsetattr(STDIN_FILENO, TCSAFLUSH, &quiet);
+  }
+  struct Restore {
+    bool tty;
+    termios old;
+    ~Restore() {
+      if (!tty) return;
+      tcsetattr(STDIN_FILENO, TCSANOW, &old);
+      std::cerr << '\n' << std::flush;  // the Enter key was not echoed either
+    }
+  } restore{tty, old};
+  std::string line;
+  unsigned char c;
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, &c, 1);
+    if (n < 0 && errno == EINTR) {
+      ProcessCancellation().Token().ThrowIfCancelled();
+      continue;
+    }
+    if (n <= 0 || c == '\n') break;
+    if (line.size() > max_bytes) return std::nullopt;
+    line += static_cast<char>(c);
+  }
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  if (line.size() > max_bytes) return std::nullopt;
+  return line;
+}
+
 }  // namespace zorv

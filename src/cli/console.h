@@ -30,6 +30,8 @@ class ConsoleInput : public ICliInput {
   std::string ReadAllStandardInput() override;
   std::optional<std::string> ReadLine(std::string_view prompt) override;
   std::string ReadSecret(std::string_view prompt) override;
+  // Reads byte by byte, so nothing past the line (or past `max_bytes`) is taken.
+  std::optional<std::string> ReadSecretLine(size_t max_bytes) override;
 
   // The key handling of ReadSecret over a byte source (tests feed it bytes).
   // `next` gives the next byte or -1 at the end; Ctrl+C (byte 3) throws OperationCancelled.

@@ -5,6 +5,7 @@
 
 #include <atomic>
 
+#include "util/atomic_file.h"
 #include "util/cancellation.h"
 
 namespace zorv::Signals {
@@ -14,7 +15,11 @@ const CancellationSource* g_source = nullptr;
 volatile sig_atomic_t g_exit_code = 130;
 volatile sig_atomic_t g_armed = 0;
 
-void OnAlarm(int) { _exit(g_exit_code); }
+// The process ends here without unwinding, so no destructor removes what it half wrote.
+void OnAlarm(int) {
+  RemoveTemporaryFilesNow();
+  _exit(g_exit_code);
+}
 
 void OnSignal(int sig) {
   if (sig == SIGTERM) g_exit_code = 143;

@@ -29,6 +29,9 @@ class ICliInput {
   virtual std::optional<std::string> ReadLine(std::string_view prompt) = 0;
   // Read without echo; Ctrl+C throws OperationCancelled.
   virtual std::string ReadSecret(std::string_view prompt) = 0;
+  // The first line of standard input without its line end, not echoed at a
+  // terminal; none when it is longer than `max_bytes` (the rest is not read).
+  virtual std::optional<std::string> ReadSecretLine(size_t max_bytes);
 };
 
 struct CliContext {

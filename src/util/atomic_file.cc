@@ -6,8 +6,10 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -93,7 +95,39 @@ int OpenInPlace(const std::string& path, const std::string& shown) {
   }
 }
 
+// The temporary files that exist right now, readable from a signal handler:
+// fixed slots, each free, being filled, or listed.
+constexpr int kSlots = 16;
+enum SlotState : int { kFree, kFilling, kListed };
+struct Slot {
+  std::atomic<int> state{kFree};
+  char path[PATH_MAX];
+};
+Slot g_slots[kSlots];
+
+int List(const std::string& path) {
+  if (path.size() >= PATH_MAX) return -1;
+  for (int i = 0; i < kSlots; ++i) {
+    int expected = kFree;
+    if (!g_slots[i].state.compare_exchange_strong(expected, kFilling)) continue;
+    std::memcpy(g_slots[i].path, path.c_str(), path.size() + 1);
+    g_slots[i].state.store(kListed);
+    return i;
+  }
+  return -1;  // all taken: this one is only removed by its owner
+}
+
+void Unlist(int slot) {
+  if (slot >= 0) g_slots[slot].state.store(kFree);
+}
+
 }  // namespace
+
+void RemoveTemporaryFilesNow() noexcept {
+  for (auto& slot : g_slots)
+    if (slot.state.load() == kListed) unlink(slot.path);
+}
+
 
 std::string FollowLinks(const std::string& path) {
   std::string current = path;
@@ -182,10 +216,12 @@ AtomicFile::AtomicFile(std::string path, mode_t mode) : path_(FollowLinks(path))
   fd_ = mkostemp(tmpl.data(), O_CLOEXEC);
   if (fd_ < 0) Fail("Cannot create a temporary file for", path_);
   temp_path_ = tmpl.data();
+  slot_ = List(temp_path_);
   if (fchmod(fd_, mode) != 0) {
     int saved = errno;
     close(fd_);
     unlink(temp_path_.c_str());
+    Unlist(slot_);
     fd_ = -1;
     errno = saved;
     Fail("Cannot set permissions on", temp_path_);
@@ -195,6 +231,7 @@ AtomicFile::AtomicFile(std::string path, mode_t mode) : path_(FollowLinks(path))
 AtomicFile::~AtomicFile() {
   if (fd_ >= 0) close(fd_);
   if (!committed_ && !temp_path_.empty()) unlink(temp_path_.c_str());
+  Unlist(slot_);
 }
 
 void AtomicFile::Write(std::string_view data) { WriteAll(fd_, data, temp_path_); }
@@ -220,6 +257,7 @@ void AtomicFile::Commit() {
   Flush();
   if (rename(temp_path_.c_str(), path_.c_str()) != 0) Fail("Cannot replace", path_);
   committed_ = true;
+  Unlist(std::exchange(slot_, -1));
   SyncFolder();
 }
 
@@ -232,6 +270,7 @@ bool AtomicFile::CommitIfAbsent() {
   }
   unlink(temp_path_.c_str());
   committed_ = true;
+  Unlist(std::exchange(slot_, -1));
   SyncFolder();
   return true;
 }

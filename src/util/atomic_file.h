@@ -35,6 +35,7 @@ class AtomicFile {
 
   std::string path_;
   std::string temp_path_;
+  int slot_ = -1;  // where the temporary file is listed for RemoveTemporaryFilesNow
   int fd_ = -1;
   bool committed_ = false;
 };
@@ -75,6 +76,10 @@ class OutputTarget {
   int fd_ = -1;       // in place: the open target, or the descriptor /dev/stdout and the like name
   bool owned_ = false;
 };
+
+// Removes the temporary files of every AtomicFile not yet committed or
+// destroyed. Async-signal-safe: for a process about to end without unwinding.
+void RemoveTemporaryFilesNow() noexcept;
 
 // Writes `data` to `path` through an AtomicFile.
 void WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode);

@@ -43,6 +43,20 @@ bool CancellationToken::SleepFor(std::chrono::milliseconds duration) const {
   return !IsCancelled();
 }
 
+LateCancellation::LateCancellation(const CancellationToken& parent, std::chrono::milliseconds grace) {
+  if (parent.WaitFd() < 0 || stop_.Token().WaitFd() < 0) return;  // never cancelled, or no pipe to wake the watch
+  watcher_ = std::thread([parent, grace, stop = stop_.Token(), late = late_] {
+    pollfd either[2] = {{parent.WaitFd(), POLLIN, 0}, {stop.WaitFd(), POLLIN, 0}};
+    while (!parent.IsCancelled() && !stop.IsCancelled()) poll(either, 2, -1);
+    if (stop.SleepFor(grace)) late.Cancel();
+  });
+}
+
+LateCancellation::~LateCancellation() {
+  stop_.Cancel();
+  if (watcher_.joinable()) watcher_.join();
+}
+
 CancellationSource& ProcessCancellation() {
   static CancellationSource source;
   return source;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 
 namespace zorv {
 
@@ -51,6 +52,23 @@ class CancellationToken {
 
  private:
   std::shared_ptr<CancellationSource::State> state_;
+};
+
+// A token cancelled `grace` after `parent` is: work that must not be cut off
+// at once (an answer the other side has already acted on) gets a short while.
+class LateCancellation {
+ public:
+  LateCancellation(const CancellationToken& parent, std::chrono::milliseconds grace);
+  ~LateCancellation();  // stops the watch; the token stays as it is
+  LateCancellation(const LateCancellation&) = delete;
+  LateCancellation& operator=(const LateCancellation&) = delete;
+
+  CancellationToken Token() const { return late_.Token(); }
+
+ private:
+  CancellationSource late_;
+  CancellationSource stop_;
+  std::thread watcher_;
 };
 
 // The source cancelled by Ctrl+C and SIGTERM (see cli/signals).

@@ -186,4 +186,9 @@ bool Uri::HostIsLoopbackAddress() const {
   return ParseIPv4(host, v4) && (ntohl(v4.s_addr) >> 24) == 127;
 }
 
+bool Uri::HostIsLoopback() const {
+  if (host == "localhost" || HostIsLoopbackAddress()) return true;
+  return host.size() >= 10 && text::AsciiEndsWithIgnoreCase(host, ".localhost");
+}
+
 }  // namespace zorv

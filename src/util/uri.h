@@ -28,6 +28,8 @@ struct Uri {
 
   // The host (without brackets) is an IPv4 address in 127.0.0.0/8 or the IPv6 address ::1.
   bool HostIsLoopbackAddress() const;
+  // This machine: "localhost", a name ending in ".localhost", or a loopback address.
+  bool HostIsLoopback() const;
 
   bool operator==(const Uri&) const = default;
 };

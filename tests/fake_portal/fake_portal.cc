@@ -143,6 +143,7 @@ bool FakePortal::ApplyScript(const httplib::Request& req, httplib::Response& res
     script = it->second.front();
     if (script.times > 0 && --it->second.front().times == 0) it->second.erase(it->second.begin());
   }
+  if (script.hold) script.hold();
   if (script.delay.count() > 0) Pause([] { return false; }, script.delay);
   res.status = script.status;
   for (const auto& [k, v] : script.headers) res.set_header(k, v);
@@ -215,6 +216,26 @@ void FakePortal::Fail(const std::string& message) {
 std::vector<std::string> FakePortal::Failures() const {
   std::lock_guard lock(mutex_);
   return failures_;
+}
+
+std::function<void()> Hold::Blocker(std::chrono::milliseconds limit) {
+  return [this, limit] {
+    std::unique_lock lock(mutex_);
+    ++arrivals_;
+    changed_.notify_all();
+    changed_.wait_for(lock, limit, [this] { return released_; });
+  };
+}
+
+bool Hold::WaitForArrivals(int count, std::chrono::milliseconds limit) {
+  std::unique_lock lock(mutex_);
+  return changed_.wait_for(lock, limit, [&] { return arrivals_ >= count; });
+}
+
+void Hold::Release() {
+  std::lock_guard lock(mutex_);
+  released_ = true;
+  changed_.notify_all();
 }
 
 Json ExpectRequest(FakePortal& portal, const httplib::Request& req, const std::string& operation, const char* accept) {

@@ -44,6 +44,25 @@ struct Script {
   std::chrono::milliseconds delay{0};
   bool drop = false;  // close the connection in the middle of the answer
   int times = 1;      // how many requests it answers; -1 for every request
+  // Runs first, on the server's thread; it may block (see Hold) to keep the answer back.
+  std::function<void()> hold;
+};
+
+// Keeps answers back until the test lets them go, and tells when a request has
+// arrived: tests wait for that event instead of sleeping.
+class Hold {
+ public:
+  // For Script::hold. Notes the arrival, then waits for Release (at most `limit`).
+  std::function<void()> Blocker(std::chrono::milliseconds limit = std::chrono::seconds(60));
+  // True once `count` requests have arrived; false when `limit` passed first.
+  bool WaitForArrivals(int count = 1, std::chrono::milliseconds limit = std::chrono::seconds(60));
+  void Release();
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  int arrivals_ = 0;
+  bool released_ = false;
 };
 
 class FakePortal;

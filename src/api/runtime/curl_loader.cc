@@ -1,6 +1,7 @@
 #include "api/runtime/curl_loader.h"
 
 #include <dlfcn.h>
+#include <locale.h>
 
 #include <mutex>
 #include <string>
@@ -52,6 +53,11 @@ Api Load(const char* file) {
   Resolve(handle, file, "curl_share_init", api.share_init);
   Resolve(handle, file, "curl_share_setopt", api.share_setopt);
   Resolve(handle, file, "curl_share_cleanup", api.share_cleanup);
+  Resolve(handle, file, "curl_url", api.url);
+  Resolve(handle, file, "curl_url_set", api.url_set);
+  Resolve(handle, file, "curl_url_get", api.url_get);
+  Resolve(handle, file, "curl_url_cleanup", api.url_cleanup);
+  Resolve(handle, file, "curl_free", api.free);
   return api;
 }
 
@@ -74,6 +80,26 @@ const Api& Library() {
   if (missing) throw HttpLibraryMissing(failure);
   if (!failure.empty()) throw HttpRequestError(failure);
   return api;
+}
+
+std::optional<std::string> AsciiHostName(const std::string& host) {
+  const Api& c = Library();
+  // The name is handed over as UTF-8 whatever the process locale says; the
+  // locale is switched for this thread only.
+  locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (!utf8) throw HttpRequestError("The C.UTF-8 locale is missing; host names in Unicode cannot be converted.");
+  locale_t previous = uselocale(utf8);
+  CURLU* url = c.url();
+  char* ascii = nullptr;
+  bool ok = url && c.url_set(url, CURLUPART_URL, ("https://" + host + "/").c_str(), 0) == CURLUE_OK &&
+            c.url_get(url, CURLUPART_HOST, &ascii, CURLU_PUNYCODE) == CURLUE_OK;
+  std::optional<std::string> result;
+  if (ok && ascii) result = std::string(ascii);
+  if (ascii) c.free(ascii);
+  if (url) c.url_cleanup(url);
+  uselocale(previous);
+  freelocale(utf8);
+  return result;
 }
 
 }  // namespace zorv::curl

@@ -6,6 +6,9 @@
 
 #include <curl/curl.h>
 
+#include <optional>
+#include <string>
+
 namespace zorv::curl {
 
 struct Api {
@@ -29,6 +32,11 @@ struct Api {
   decltype(&::curl_share_init) share_init;
   decltype(&::curl_share_setopt) share_setopt;
   decltype(&::curl_share_cleanup) share_cleanup;
+  decltype(&::curl_url) url;
+  decltype(&::curl_url_set) url_set;
+  decltype(&::curl_url_get) url_get;
+  decltype(&::curl_url_cleanup) url_cleanup;
+  decltype(&::curl_free) free;
 };
 
 // Opens `file` and resolves every function; throws HttpLibraryMissing naming the
@@ -39,5 +47,11 @@ Api Load(const char* file);
 // once, on the first call, from whichever thread comes first. Throws
 // HttpLibraryMissing (every time) when the library is missing.
 const Api& Library();
+
+// The ASCII form of a host name written in Unicode ("例え.jp" -> "xn--r8jz45g.jp"),
+// made by libcurl's international-name support as the connection would make it;
+// none when it is not a valid international name. Throws HttpRequestError when
+// libcurl is missing.
+std::optional<std::string> AsciiHostName(const std::string& host);
 
 }  // namespace zorv::curl

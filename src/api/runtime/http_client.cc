@@ -12,6 +12,7 @@
 
 #include "api/errors.h"
 #include "api/runtime/curl_loader.h"
+#include "util/uri.h"
 
 namespace zorv {
 namespace {
@@ -37,6 +38,15 @@ void CheckHeader(const std::string& name, const std::string& value) {
   if (!IsToken(name)) throw std::invalid_argument("Invalid HTTP header name '" + name + "'.");
   if (value.find_first_of("\r\n") != std::string::npos)
     throw std::invalid_argument("The value of the HTTP header '" + name + "' contains a line break.");
+}
+
+// Plain http is allowed only to this machine, because only this machine sees
+// what travels; a proxy named by http_proxy and friends would see it too.
+bool ToThisMachine(const std::string& url) {
+  size_t scheme_end = url.find("://");
+  if (scheme_end == std::string::npos) return false;
+  std::optional<Uri> origin = Uri::Parse(url.substr(0, url.find_first_of("/?#", scheme_end + 3)));
+  return origin && origin->HostIsLoopback();
 }
 
 std::string DurationText(std::chrono::milliseconds d) {
@@ -293,6 +303,8 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
   set(CURLOPT_WRITEDATA, static_cast<void*>(&x));
   set(CURLOPT_ERRORBUFFER, error_text);
   set(CURLOPT_SHARE, share);
+  // Other hosts take the proxy libcurl finds in the environment.
+  if (ToThisMachine(request.url)) set(CURLOPT_PROXY, "");
   if (sink) {
     // A streamed body has no overall limit, only one on stalls.
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);

@@ -11,10 +11,16 @@
 namespace zorv::LoginFlow {
 namespace {
 
+// A password is one line; a longer input is refused rather than held in memory.
+constexpr size_t kMaxPasswordBytes = 4096;
+
 std::string ReadPassword(const CliContext& context, const LoginRequest& request) {
   std::optional<std::string> password;
   if (request.PasswordFromStandardInput) {
-    password = context.Input->ReadAllStandardInput();
+    password = context.Input->ReadSecretLine(kMaxPasswordBytes);
+    if (!password)
+      throw CliException::Usage("The password on standard input is longer than " + std::to_string(kMaxPasswordBytes) +
+                                " bytes.");
   } else if (auto from_env = context.Env("ZORV_PASSWORD"); from_env && !from_env->empty()) {
     password = from_env;  // taken as it is: spaces may belong to the password
   } else {

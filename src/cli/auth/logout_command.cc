@@ -9,6 +9,7 @@
 #include "core/auth/auth_session_scope.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/settings/cli_paths.h"
 
 namespace zorv::LogoutCommand {
 namespace {
@@ -30,15 +31,19 @@ Command* Create(Command& parent, const CliContext& context) {
       parent.AddCommand("logout", "Sign out: revoke the session on the ZORV and delete the stored tokens.");
   logout->SetAction([context](const ParseResult& result) {
     return CommandSupport::ExecuteAsync(context, result, result.Json(), [&] {
-      AuthSessionScope scope = AuthSessionScope::Open(context);
-      const bool was_signed_in = AuthService::GetStatus(*scope.Store).IsSignedIn;
-      std::shared_ptr<IZorvAuthApi> api;
-      try {
-        api = IssuerApi(context, scope, scope.Config.Resolver.ResolveHost());
-      } catch (const SettingsException&) {
-        // An invalid host setting: nothing is revoked, the local session goes anyway.
+      bool was_signed_in = false;
+      // Without a session file there is nothing to sign out, whatever state the settings folder is in.
+      if (FileSessionStore::Exists(CliPaths::Absolute(FileSessionStore::kFileName, context.ConfigDirectory))) {
+        AuthSessionScope scope = AuthSessionScope::Open(context);
+        was_signed_in = AuthService::GetStatus(*scope.Store).IsSignedIn;
+        std::shared_ptr<IZorvAuthApi> api;
+        try {
+          api = IssuerApi(context, scope, scope.Config.Resolver.ResolveHost());
+        } catch (const SettingsException&) {
+          // An invalid host setting: nothing is revoked, the local session goes anyway.
+        }
+        AuthService(api, scope.Store, scope.Lock).LogoutAsync(result.cancel);
       }
-      AuthService(api, scope.Store, scope.Lock).LogoutAsync(result.cancel);
 
       if (result.Json()) {
         result.Out() << JsonDocument(LogoutOutput{true, was_signed_in});

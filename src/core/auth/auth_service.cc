@@ -44,25 +44,28 @@ AuthService::AuthService(std::shared_ptr<IZorvAuthApi> api, std::shared_ptr<ISes
   if (!store_) throw std::invalid_argument("store");
 }
 
-void AuthService::Save(LoginResult result, const CancellationToken& cancel) {
+void AuthService::Save(LoginResult result) {
   result.Host = api_->Host();
-  Locked locked(lock_.get(), cancel);
   store_->Save(result);
 }
 
+// The lock is taken before the password or code goes out: tokens the portal has
+// handed out are saved, never dropped because the lock could not be had afterwards.
 LoginAttempt AuthService::LoginAsync(const std::string& username, const std::string& password,
                                      const CancellationToken& cancel) {
   if (!api_) throw std::logic_error("sign-in needs the sign-in API");
+  Locked locked(lock_.get(), cancel);
   LoginAttempt attempt = api_->LoginAsync(std::string(text::Trim(username)), password, cancel);
-  if (attempt.Session) Save(*attempt.Session, cancel);
+  if (attempt.Session) Save(*attempt.Session);
   return attempt;
 }
 
 LoginResult AuthService::CompleteTwoFactorAsync(const std::string& challenge_token, const std::string& code,
                                                 const CancellationToken& cancel) {
   if (!api_) throw std::logic_error("sign-in needs the sign-in API");
+  Locked locked(lock_.get(), cancel);
   LoginResult result = api_->CompleteTwoFactorLoginAsync(challenge_token, std::string(text::Trim(code)), cancel);
-  Save(result, cancel);
+  Save(result);
   return result;
 }
 

@@ -26,8 +26,9 @@ struct AuthStatus {
 
 class AuthService {
  public:
-  // The lock ("token.lock") is taken around every write of the store, so a
-  // renewal in another process never overwrites a sign-in or a sign-out.
+  // The lock ("token.lock") is held from before each sign-in request until its
+  // tokens are saved, and around a sign-out, so a renewal in another process
+  // never overwrites a sign-in or a sign-out.
   AuthService(std::shared_ptr<IZorvAuthApi> api, std::shared_ptr<ISessionStore> store,
               std::shared_ptr<ISessionLock> lock = nullptr);
 
@@ -47,7 +48,7 @@ class AuthService {
   static AuthStatus GetStatus(const ISessionStore& store, std::string_view host);
 
  private:
-  void Save(LoginResult result, const CancellationToken& cancel);
+  void Save(LoginResult result);  // the caller holds the lock
 
   std::shared_ptr<IZorvAuthApi> api_;
   std::shared_ptr<ISessionStore> store_;

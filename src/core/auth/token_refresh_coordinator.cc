@@ -35,11 +35,13 @@ void TokenRefreshCoordinator::Gate::Release() {
 
 TokenRefreshCoordinator::TokenRefreshCoordinator(std::shared_ptr<ISessionStore> store,
                                                  std::shared_ptr<IZorvAuthApi> api, Clock clock,
-                                                 std::shared_ptr<ISessionLock> lock)
+                                                 std::shared_ptr<ISessionLock> lock,
+                                                 std::chrono::milliseconds renewal_grace)
     : store_(std::move(store)),
       api_(std::move(api)),
       clock_(clock ? std::move(clock) : Clock(&DateTimeOffset::UtcNow)),
-      lock_(std::move(lock)) {
+      lock_(std::move(lock)),
+      renewal_grace_(renewal_grace) {
   if (!store_) throw std::invalid_argument("store");
   if (!api_) throw std::invalid_argument("api");
 }
@@ -110,7 +112,15 @@ bool TokenRefreshCoordinator::RenewHoldingGate(const CancellationToken& cancel,
   if (!store_->HasValidRefreshToken(session)) return false;
   if (store_->AccessTokenExpiresAt() != expiry_before) return true;  // renewed meanwhile, here or elsewhere
 
-  std::optional<LoginResult> renewed = api_->RefreshAsync(*session->RefreshToken, cancel);
+  cancel.ThrowIfCancelled();
+  std::optional<LoginResult> renewed;
+  try {
+    LateCancellation late(cancel, renewal_grace_);
+    renewed = api_->RefreshAsync(*session->RefreshToken, late.Token());
+  } catch (...) {
+    cancel.ThrowIfCancelled();  // a cancelled command ends as cancelled, whatever cut the renewal short
+    throw;
+  }
   if (!renewed) return false;
   renewed->Host = host;
   if (store_->TrySave(*renewed, version)) {

@@ -26,10 +26,17 @@ class TokenRefreshCoordinator final : public ITokenRefresher {
   // tried again by every request queued behind it.
   static constexpr std::chrono::seconds kMinimumInterval{30};
 
+  // A renewal request already sent is seen through and saved for this long
+  // after the command is cancelled: a rotating portal has spent the old
+  // refresh token, so dropping the answer would sign the user out. It ends
+  // well before the process is ended two seconds after the signal.
+  static constexpr std::chrono::milliseconds kRenewalGrace{1000};
+
   // Only the session issued by the API's host is renewed, and only there.
   // Without a clock the system clock is used; without a lock the gate alone serialises.
   TokenRefreshCoordinator(std::shared_ptr<ISessionStore> store, std::shared_ptr<IZorvAuthApi> api, Clock clock = {},
-                          std::shared_ptr<ISessionLock> lock = nullptr);
+                          std::shared_ptr<ISessionLock> lock = nullptr,
+                          std::chrono::milliseconds renewal_grace = kRenewalGrace);
 
   bool NeedsRefresh() const;
   // Failures pass on; the caller decides whether they matter.
@@ -67,6 +74,7 @@ class TokenRefreshCoordinator final : public ITokenRefresher {
   std::shared_ptr<IZorvAuthApi> api_;
   Clock clock_;
   std::shared_ptr<ISessionLock> lock_;
+  std::chrono::milliseconds renewal_grace_;
   Gate gate_;
   mutable std::mutex times_mutex_;
   DateTimeOffset last_refresh_ = DateTimeOffset::MinValue();

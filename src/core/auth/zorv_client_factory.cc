@@ -7,8 +7,11 @@
 #include "api/session/zorv_raw_client.h"
 #include "core/auth/generated_zorv_auth_api.h"
 #include "core/auth/token_access_token_provider.h"
+#include "core/session/file_session_lock.h"
 
 namespace zorv::ZorvClientFactory {
+
+static_assert(2 * kSignInTimeout <= FileSessionLock::kDefaultTimeout);
 
 std::shared_ptr<HttpClient> CreateHttpClient() { return std::make_shared<HttpClient>(); }
 
@@ -26,8 +29,8 @@ std::shared_ptr<ZorvApiSession> CreateAuthenticatedSession(const Uri& host, std:
 }
 
 std::shared_ptr<IZorvAuthApi> CreateAnonymousAuthApi(const Uri& host, std::shared_ptr<HttpClient> http) {
-  auto adapter = std::make_shared<RequestAdapter>(std::make_shared<AnonymousAuthenticationProvider>(),
-                                                  http ? std::move(http) : CreateHttpClient());
+  if (!http) http = std::make_shared<HttpClient>(HttpClient::Options{kSignInTimeout});
+  auto adapter = std::make_shared<RequestAdapter>(std::make_shared<AnonymousAuthenticationProvider>(), std::move(http));
   adapter->SetBaseUrl(host.ToString());
   return std::make_shared<GeneratedZorvAuthApi>(std::make_shared<ZorvApiClient>(adapter), host);
 }

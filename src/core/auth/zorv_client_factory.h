@@ -2,6 +2,7 @@
 // the anonymous sign-in API and the raw client.
 #pragma once
 
+#include <chrono>
 #include <memory>
 
 #include "util/uri.h"
@@ -27,9 +28,15 @@ std::shared_ptr<ZorvApiSession> CreateAuthenticatedSession(const Uri& host, std:
                                                            std::shared_ptr<ITokenRefresher> refresher,
                                                            std::shared_ptr<HttpClient> http);
 
+// The sign-in operations (sign-in, second factor, renewal, revocation) run
+// while "token.lock" is held; each ends within this, well inside the 30 seconds
+// another process waits for the lock.
+inline constexpr std::chrono::seconds kSignInTimeout{10};
+
 // The sign-in operations at `host`, without authentication. They go over a
-// client of CreateHttpClient when none is given: a password or refresh token
-// is never replayed to a redirect target, and nothing is retried.
+// client like CreateHttpClient's but with kSignInTimeout when none is given: a
+// password or refresh token is never replayed to a redirect target, and nothing
+// is retried.
 std::shared_ptr<IZorvAuthApi> CreateAnonymousAuthApi(const Uri& host, std::shared_ptr<HttpClient> http = nullptr);
 
 // Without an HTTP client, a new one of CreateHttpClient.

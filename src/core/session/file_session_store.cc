@@ -1,6 +1,7 @@
 #include "core/session/file_session_store.h"
 
 #include <sodium.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -95,6 +96,13 @@ void FileSessionStore::Clear() {
     throw std::system_error(errno, std::generic_category(), "Cannot delete '" + path_ + "'");
   current_.store(nullptr);
   ++version_;
+}
+
+bool FileSessionStore::Exists(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0) return true;
+  if (errno == ENOENT || errno == ENOTDIR) return false;
+  throw std::system_error(errno, std::generic_category(), "Cannot look for '" + path + "'");
 }
 
 bool FileSessionStore::HasValidAccessToken(const SessionPtr& session) const {

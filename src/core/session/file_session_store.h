@@ -73,6 +73,10 @@ class FileSessionStore final : public ISessionStore {
 
   const std::string& Path() const { return path_; }
 
+  // Whether a session file is at `path`; false also when its folder is missing
+  // or is not a folder. Other failures (no permission to look) throw std::system_error.
+  static bool Exists(const std::string& path);
+
  private:
   void WriteFile(const LoginResult& result);  // caller holds lock_
 

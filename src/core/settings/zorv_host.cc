@@ -1,11 +1,30 @@
 #include "core/settings/zorv_host.h"
 
+#include <algorithm>
+
+#include "api/runtime/curl_loader.h"
 #include "util/text.h"
 
 namespace zorv::ZorvHost {
 namespace {
 
 HostParseResult Fail(std::string error) { return {false, std::nullopt, std::move(error)}; }
+
+// A host name in Unicode is replaced by its ASCII form, the one the connection
+// uses, so both spellings name the same portal (and the same session). None
+// when it is not a valid international name.
+std::optional<std::string> WithAsciiHost(const std::string& url) {
+  const size_t authority = url.find("://") + 3;
+  const size_t end = std::min(url.find_first_of("/?#", authority), url.size());
+  const size_t at = url.rfind('@', end);
+  const size_t start = at != std::string::npos && at >= authority ? at + 1 : authority;
+  const size_t stop = std::min(url.find(':', start), end);
+  const std::string host = url.substr(start, stop - start);
+  if (std::all_of(host.begin(), host.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) return url;
+  std::optional<std::string> ascii = curl::AsciiHostName(host);
+  if (!ascii) return std::nullopt;
+  return url.substr(0, start) + *ascii + url.substr(stop);
+}
 
 }  // namespace
 
@@ -15,7 +34,9 @@ HostParseResult TryParse(const std::optional<std::string>& text) {
   if (trimmed.find("://") == std::string::npos) trimmed = "https://" + trimmed;
 
   const std::string invalid = "'" + *text + "' is not a valid http(s) URL.";
-  std::optional<Uri> uri = Uri::Parse(trimmed);
+  std::optional<std::string> ascii = WithAsciiHost(trimmed);
+  if (!ascii) return Fail(invalid);
+  std::optional<Uri> uri = Uri::Parse(*ascii);
   if (!uri) return Fail(invalid);
   if ((uri->scheme != "http" && uri->scheme != "https") || uri->host.empty()) return Fail(invalid);
   if (uri->userinfo || uri->query || uri->fragment)
@@ -33,9 +54,6 @@ HostParseResult TryParse(const std::optional<std::string>& text) {
   return {true, std::move(result), std::nullopt};
 }
 
-bool IsLoopback(const Uri& uri) {
-  if (uri.host == "localhost" || uri.HostIsLoopbackAddress()) return true;
-  return uri.host.size() >= 10 && text::AsciiEndsWithIgnoreCase(uri.host, ".localhost");
-}
+bool IsLoopback(const Uri& uri) { return uri.HostIsLoopback(); }
 
 }  // namespace zorv::ZorvHost

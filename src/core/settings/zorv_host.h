@@ -17,7 +17,8 @@ struct HostParseResult {
 
 namespace ZorvHost {
 
-// A text without "://" is taken as an https address.
+// A text without "://" is taken as an https address. A host name in Unicode
+// gives its ASCII form (libcurl is loaded for that).
 HostParseResult TryParse(const std::optional<std::string>& text);
 
 // "localhost", a name ending in ".localhost", 127.0.0.0/8 or ::1.

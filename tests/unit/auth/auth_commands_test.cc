@@ -290,6 +290,39 @@ TEST_F(AuthCommands, LogoutRevokesAtTheIssuingHostAndDeletesTheSession) {
   EXPECT_FALSE(Exists(dir / "token.dat"));
 }
 
+TEST_F(AuthCommands, LogoutWithNothingToSignOutEnds0AndTouchesNothing) {
+  Spill(dir / "file", "not a folder");
+  struct Case {
+    std::string folder;
+    bool json;
+  } cases[] = {
+      {dir / "missing", false},
+      {dir / "missing/below", true},
+      {dir / "file", false},
+      {dir / "file/below", true},
+      {dir.Path(), false},
+  };
+  for (const auto& c : cases) {
+    CliContext context = testing::TestContext(env);
+    context.ConfigDirectory = c.folder;
+    context.AuthApiFactory = [this](const std::string& host) -> std::shared_ptr<IZorvAuthApi> {
+      hosts.push_back(host);
+      return api;
+    };
+    std::ostringstream out, err;
+    std::vector<std::string> args = {"auth", "logout"};
+    if (c.json) args.push_back("--json");
+    EXPECT_EQ(CliRunner::Run(args, context, Invocation{&out, &err}), 0) << c.folder << ": " << err.str();
+    EXPECT_EQ(out.str(), c.json ? "{\n  \"signedOut\": true,\n  \"wasSignedIn\": false\n}\n" : "Not signed in.\n")
+        << c.folder;
+    EXPECT_EQ(err.str(), "") << c.folder;
+  }
+  EXPECT_TRUE(hosts.empty()) << "no sign-in API, no request";
+  EXPECT_FALSE(Exists(dir / "missing")) << "no folder created";
+  EXPECT_FALSE(Exists(dir / "token.lock")) << "no lock taken";
+  EXPECT_EQ(Slurp(dir / "file"), "not a folder");
+}
+
 TEST_F(AuthCommands, DamagedSessionFileCountsAsSignedOutAndALoginReplacesIt) {
   Spill(dir / "token.dat", "not a protected session");
   EXPECT_EQ(Invoke({"auth", "status"}, env).code, 3);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api/errors.h"
+#include "core/errors.h"
 #include "unit/auth/auth_test_support.h"
 
 namespace zorv {
@@ -103,7 +104,8 @@ TEST_F(AuthServiceTest, SecondFactorSavesOnlyWhenTheCodeIsAccepted) {
   LoginAttempt attempt = Service().LoginAsync("ada", "pw", {});
   EXPECT_TRUE(attempt.RequiresTwoFactor);
   EXPECT_EQ(store->Current(), nullptr);
-  EXPECT_TRUE(log.events.empty()) << "nothing written, no lock taken";
+  EXPECT_EQ(log.events, (std::vector<std::string>{"lock", "unlock"})) << "nothing written";
+  log.events.clear();
 
   Service().CompleteTwoFactorAsync(*attempt.ChallengeToken, " 123456 ", {});
   EXPECT_EQ(api->Calls().back(), "two-factor challenge-1 123456");
@@ -115,6 +117,44 @@ TEST_F(AuthServiceTest, SecondFactorSavesOnlyWhenTheCodeIsAccepted) {
   store->Clear();
   EXPECT_THROW(Service().CompleteTwoFactorAsync("challenge-1", "000000", {}), ZorvApiException);
   EXPECT_EQ(store->Current(), nullptr);
+}
+
+TEST_F(AuthServiceTest, TheLockIsHeldFromBeforeThePasswordOrCodeIsSentUntilTheTokensAreSaved) {
+  api->on_login = [&](const std::string& username, auto&&...) {
+    log.events.push_back("sign-in");
+    if (username == "grace") return LoginAttempt{std::nullopt, true, "challenge-1"};
+    return LoginAttempt{Session(1h), false, std::nullopt};
+  };
+  api->on_two_factor = [&](auto&&...) {
+    log.events.push_back("second factor");
+    return Session(1h);
+  };
+  struct Case {
+    const char* name;
+    std::function<void(AuthService&)> run;
+    std::vector<std::string> events;
+  } cases[] = {
+      {"sign-in", [](AuthService& s) { s.LoginAsync("ada", "pw", {}); }, {"lock", "sign-in", "write", "unlock"}},
+      {"challenge", [](AuthService& s) { s.LoginAsync("grace", "pw", {}); }, {"lock", "sign-in", "unlock"}},
+      {"second factor", [](AuthService& s) { s.CompleteTwoFactorAsync("challenge-1", "123456", {}); },
+       {"lock", "second factor", "write", "unlock"}},
+  };
+  for (const auto& c : cases) {
+    log.events.clear();
+    AuthService service = Service();
+    c.run(service);
+    EXPECT_EQ(log.events, c.events) << c.name;
+  }
+
+  // Held by another process past the wait: the password is never sent.
+  ScratchDir other;
+  FileSessionLock held(other / "token.lock");
+  auto releaser = held.AcquireAsync({});
+  AuthService blocked(api, store, std::make_shared<FileSessionLock>(other / "token.lock", 0ms));
+  size_t calls = api->Calls().size();
+  EXPECT_THROW(blocked.LoginAsync("ada", "pw", {}), TimeoutError);
+  EXPECT_THROW(blocked.CompleteTwoFactorAsync("challenge-1", "123456", {}), TimeoutError);
+  EXPECT_EQ(api->Calls().size(), calls);
 }
 
 TEST_F(AuthServiceTest, SignOutRevokesAValidRefreshTokenOfItsHostAndAlwaysDeletesTheFile) {

@@ -114,5 +114,36 @@ TEST(ZorvHost, SchemeAndAuthorityDropThePath) {
   EXPECT_EQ(parsed.Value->path, "/zorv");
 }
 
+TEST(ZorvHost, HostNamesInUnicodeGiveTheAsciiFormTheConnectionUses) {
+  struct Case {
+    const char* input;
+    std::optional<std::string> normalized;  // none: refused with `error`
+    std::string error;
+  };
+  const Case cases[] = {
+      {"https://例え.jp", "https://xn--r8jz45g.jp"},
+      {"例え.jp/portal/", "https://xn--r8jz45g.jp/portal"},
+      {"https://xn--r8jz45g.jp", "https://xn--r8jz45g.jp"},
+      {"https://BÜCHER.example:8443", "https://xn--bcher-kva.example:8443"},
+      {"https://bücher.example/", "https://xn--bcher-kva.example"},
+      {"https://bu\u0308cher.example", "https://xn--bcher-kva.example"},  // u and a combining diaeresis
+      {"http://例え.localhost:8080", "http://xn--r8jz45g.localhost:8080"},
+      {"http://例え.jp", std::nullopt, kPlainHttp},
+      {"https://user@例え.jp", std::nullopt, kCredentials},
+      {"https://a\xff.jp", std::nullopt, "'https://a\xff.jp' is not a valid http(s) URL."},
+      {"https://例 え.jp", std::nullopt, "'https://例 え.jp' is not a valid http(s) URL."},
+  };
+  for (const auto& c : cases) {
+    HostParseResult parsed = ZorvHost::TryParse(std::string(c.input));
+    if (c.normalized) {
+      ASSERT_TRUE(parsed.Success) << c.input << ": " << parsed.Error.value_or("");
+      EXPECT_EQ(parsed.Value->ToString(), *c.normalized) << c.input;
+    } else {
+      EXPECT_FALSE(parsed.Success) << c.input;
+      EXPECT_EQ(parsed.Error.value_or(""), c.error) << c.input;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zorv
