@@ -90,8 +90,12 @@ std::optional<std::string> Unquote(std::string_view word) {
 }
 
 std::string BlockLines(std::string_view value, bool joined) {
-  return std::string(kBegin) + "\n" + std::string(joined ? kJoinedNote : kNote) + "\n" + std::string(kExport) +
-         Quote(value) + "\n" + std::string(kEnd) + "\n";
+  // Appended piece by piece: g++ 12 warns falsely (-Warray-bounds) on the chain of operator+.
+  std::string out;
+  for (std::string_view line : {kBegin, joined ? kJoinedNote : kNote}) (out += line) += '\n';
+  ((out += kExport) += Quote(value)) += '\n';
+  (out += kEnd) += '\n';
+  return out;
 }
 
 struct Content {
