@@ -174,6 +174,21 @@ TEST_F(TaskDetailTest, AFailingNameListAndTimeOverTheLimitWarn) {
   EXPECT_EQ(d.TimeTotal, 3);
 }
 
+TEST_F(TaskDetailTest, ADescriptionWithoutTextFallsBackToTheShortTexts) {
+  const std::string path = "/api/tasks/" + kRich + "/description";
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"content":")" + fake::Base64("<p> </p>") + R"(","plainTextFallback":" short\r\ntext "})", "short\ntext"},
+      {R"({"content":")" + fake::Base64("<br><script>x</script>") + R"("})", "Login fails after the update."},
+      {R"({"content":"not base64!","plainTextFallback":"ignored"})", "Login fails after the update."},
+      {R"({"content":")" + fake::Base64("<p>caf\xC3</p>") + R"("})", "caf\xEF\xBF\xBD"},
+  };
+  for (const auto& [answer, description] : cases) {
+    portal.Enqueue("GET", path, {.body = answer});
+    EXPECT_EQ(Load("T10211", "description").Description, description) << answer;
+  }
+  EXPECT_TRUE(warnings.Items.empty());
+}
+
 TEST_F(TaskDetailTest, ALimitOfZeroKeepsTheTotals) {
   TaskDetail d = Load("T10211", "comments,history", 0);
   EXPECT_TRUE(d.History.empty());
