@@ -189,6 +189,35 @@ TEST_F(TaskDetailTest, ADescriptionWithoutTextFallsBackToTheShortTexts) {
   EXPECT_TRUE(warnings.Items.empty());
 }
 
+TEST_F(TaskDetailTest, AnswersOfTheWrongKindsLeaveTheirFieldsEmpty) {
+  const std::string task = "/api/tasks/" + kRich;
+  portal.Enqueue("GET", "/api/tasks/by-number/10211",
+                 {.body = R"({"taskID":")" + kRich + R"(","taskNumber":"x","taskName":7,"priority":{"a":1},)"
+                          R"("customers":"x","taskAttributes":5,"creator":[1],"creatorID":"nope",)"
+                          R"("billingHours":[1,{"hours":"2"}],"taskTaskboardAssignments":[{"taskBoard":3}]})"});
+  portal.Enqueue("GET", task + "/history", {.body = R"([1,"x",{"timestemp":5,"text":{"a":1},"isPublic":"yes"}])"});
+  portal.Enqueue("GET", task + "/links", {.body = R"("links")"});
+  portal.Enqueue("POST", task + "/attachments", {.body = R"({"value":"x"})"});
+  portal.Enqueue("GET", task + "/description", {.body = R"({"content":42})"});
+  TaskDetail d = Load("T10211", "all");
+  EXPECT_FALSE(d.Number.has_value());
+  EXPECT_EQ(d.Name, "");
+  EXPECT_EQ(d.Priority, "");
+  EXPECT_TRUE(d.Customers.empty());
+  EXPECT_TRUE(d.Attributes.empty());
+  EXPECT_EQ(d.Creator, "");
+  ASSERT_EQ(d.Billing.size(), 2u);
+  EXPECT_FALSE(d.Billing[1].Hours.has_value());
+  EXPECT_TRUE(d.Taskboards.empty());
+  ASSERT_EQ(d.History.size(), 3u);  // every element is a row, its unreadable values empty
+  EXPECT_EQ(d.History[2].Text, "");
+  EXPECT_FALSE(d.History[2].IsPublic);
+  EXPECT_TRUE(d.Links.empty());
+  EXPECT_TRUE(d.Attachments.empty());
+  EXPECT_EQ(d.Description, "");  // no content and no short text in this record
+  EXPECT_EQ(d.Url, portal.BaseUrl() + "/task/" + kRich + "?productId=" + fake::lookup::kDesktop);
+}
+
 TEST_F(TaskDetailTest, ALimitOfZeroKeepsTheTotals) {
   TaskDetail d = Load("T10211", "comments,history", 0);
   EXPECT_TRUE(d.History.empty());
