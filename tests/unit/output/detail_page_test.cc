@@ -5,6 +5,7 @@
 
 #include "cli/output/detail_page.h"
 #include "cli/output/text_layout.h"
+#include "core/context.h"
 #include "util/text.h"
 #include "util/utf8.h"
 
@@ -81,6 +82,22 @@ std::string Page(int width, bool colors, const std::vector<Section>& sections = 
 }
 
 const int kWidths[] = {60, 120, 160};
+
+TEST(DetailPage, WidthIs120WhenRedirectedElseTheWindowClampedTo60To160) {
+  struct Case {
+    bool redirected;
+    int window;
+    int width;
+  };
+  const Case cases[] = {{true, 200, 120}, {true, 0, 120}, {false, 50, 60},  {false, 60, 60},
+                        {false, 121, 121}, {false, 160, 160}, {false, 200, 160}};
+  for (const auto& c : cases) {
+    CliContext context;
+    context.OutputRedirected = c.redirected;
+    context.WindowWidth = c.window;
+    EXPECT_EQ(context.DetailWidth(), c.width) << c.redirected << " " << c.window;
+  }
+}
 
 TEST(DetailPage, EveryLineFillsTheWidthAndColoursChangeNothingElse) {
   const std::vector<Section> sections = {
