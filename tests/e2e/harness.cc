@@ -55,7 +55,7 @@ RunResult Sandbox::Run(RunOptions options) const {
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  std::vector<std::string> argv_strings{ZORV_BINARY};
+  std::vector<std::string> argv_strings{options.program.empty() ? std::string(ZORV_BINARY) : options.program};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (auto& s : argv_strings) argv.push_back(s.data());

@@ -38,6 +38,7 @@ struct RunOptions {
   std::function<bool(const RunProgress&)> signal_when;
   int signal = SIGINT;
   std::chrono::milliseconds timeout{30000};
+  std::string program;  // empty: the zorv binary; else the program run with `args`
 };
 
 // A temporary folder that is removed with everything in it.

@@ -43,6 +43,7 @@ struct Script {
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds delay{0};
   bool drop = false;  // close the connection in the middle of the answer
+  bool pass = false;  // after the delay, the route answers as usual (status and body unused)
   int times = 1;      // how many requests it answers; -1 for every request
   // Runs first, on the server's thread; it may block (see Hold) to keep the answer back.
   std::function<void()> hold;
@@ -101,6 +102,18 @@ class FakePortal {
   size_t Count(const std::string& method, const std::string& path) const;
   void ClearLog();
 
+  // Every answer waits this long first (the latency of a distant portal).
+  void DelayEveryAnswer(std::chrono::milliseconds delay);
+
+  // A gate: requests whose "METHOD path" matches `pattern` (a regular expression) are held
+  // until `count` of them are held at once, which opens the gate (the barrier is reached),
+  // or until OpenGate. A request held longer than `limit` goes on without opening it.
+  void HoldRequests(const std::string& pattern, int count, std::chrono::milliseconds limit);
+  void OpenGate();
+  bool GateReached() const;
+  // Waits until `count` requests are held at once; false when `limit` passes first.
+  bool WaitForHeld(int count, std::chrono::milliseconds limit) const;
+
   // Routes: `pattern` is a regular expression over the path, as cpp-httplib takes it.
   void Route(const std::string& method, const std::string& pattern, Handler handler);
 
@@ -121,6 +134,7 @@ class FakePortal {
   // Waits until `done` holds, the bound passes or the portal stops.
   void Pause(const std::function<bool()>& done, std::chrono::milliseconds bound);
   bool ApplyScript(const httplib::Request& req, httplib::Response& res);
+  void PassGate(const httplib::Request& req);
   void Log(const httplib::Request& req, const httplib::Response& res);
 
   std::unique_ptr<httplib::Server> server_;
@@ -136,6 +150,18 @@ class FakePortal {
   std::vector<std::string> failures_;
   std::mutex data_mutex_;
   Json data_ = Json::object();
+  std::chrono::milliseconds delay_{0};
+  struct Gate {
+    std::string pattern;
+    int count = 0;
+    std::chrono::milliseconds limit{0};
+    int held = 0;
+    bool open = true;
+    bool reached = false;
+  };
+  mutable std::mutex gate_mutex_;
+  mutable std::condition_variable gate_changed_;
+  Gate gate_;
 };
 
 // Helpers for route handlers.
@@ -153,6 +179,8 @@ void SendJson(httplib::Response& res, const Json& body, int status = 200);
 void SendText(httplib::Response& res, const std::string& body, int status = 200);
 // The client's port as the server saw it.
 int RemotePort(const httplib::Request& req);
+// Standard base64 with padding, as the portal sends file and description contents.
+std::string Base64(const std::string& bytes);
 void SendProblem(httplib::Response& res, int status, const std::string& title, const std::string& detail = "");
 
 }  // namespace fake

@@ -9,8 +9,10 @@ namespace {
 
 bool IsLineEnding(char32_t cp) { return cp == '\n' || cp == '\r' || cp == '\f' || cp == 0x85 || cp == 0x2028 || cp == 0x2029; }
 
-void WrapParagraph(std::string_view text, int width, std::vector<std::string>& lines) {
-  std::string line;
+// The lines of one paragraph (no line feed inside) as byte ranges of `text`, which
+// starts at `offset` of the whole text.
+void WrapParagraph(std::string_view text, size_t offset, int width, std::vector<Range>& lines) {
+  Range line{offset, offset};  // always the text of the line being built
   int line_width = 0;
   size_t i = 0;
   while (i < text.size()) {
@@ -18,38 +20,36 @@ void WrapParagraph(std::string_view text, int width, std::vector<std::string>& l
     if (word_begin == std::string_view::npos) break;  // trailing spaces
     const size_t word_end = std::min(text.find(' ', word_begin), text.size());
     const int spaces = static_cast<int>(word_begin - i);
-    const std::string_view word = text.substr(word_begin, word_end - word_begin);
-    const int word_width = Width(word);
+    const int word_width = Width(text.substr(word_begin, word_end - word_begin));
+    const size_t gap_begin = i;
     i = word_end;
     if (line_width + spaces + word_width <= width) {
-      line.append(static_cast<size_t>(spaces), ' ');
-      line += word;
+      if (line.Begin == line.End) line.Begin = offset + gap_begin;  // leading spaces of the paragraph stay
+      line.End = offset + word_end;
       line_width += spaces + word_width;
       continue;
     }
-    if (!line.empty()) {
-      lines.push_back(std::move(line));
-      line.clear();
-      line_width = 0;
-    }
+    if (line.Begin != line.End) lines.push_back(line);
+    line = {offset + word_begin, offset + word_begin};
+    line_width = 0;
     if (word_width <= width) {
-      line = word;
+      line.End = offset + word_end;
       line_width = word_width;
       continue;
     }
-    for (size_t k = 0; k < word.size();) {
+    for (size_t k = word_begin; k < word_end;) {
       const size_t begin = k;
-      const int w = utf8::CodePointWidth(utf8::Decode(word, k));
+      const int w = utf8::CodePointWidth(utf8::Decode(text, k));
       if (line_width + w > width && line_width > 0) {
-        lines.push_back(std::move(line));
-        line.clear();
+        lines.push_back(line);
+        line = {offset + begin, offset + begin};
         line_width = 0;
       }
-      line += word.substr(begin, k - begin);
+      line.End = offset + k;
       line_width += w;
     }
   }
-  lines.push_back(std::move(line));
+  lines.push_back(line);
 }
 
 // Takes up to `excess` columns from the widest candidates, bringing them down
@@ -104,16 +104,22 @@ std::string ForLayout(std::string_view text) {
 
 int Width(std::string_view text) { return utf8::DisplayWidth(text); }
 
-std::vector<std::string> Wrap(std::string_view text, int width) {
+std::vector<Range> WrapRanges(std::string_view text, int width) {
   width = std::max(width, 1);
-  std::vector<std::string> lines;
+  std::vector<Range> lines;
   for (size_t start = 0;;) {
     const size_t end = text.find('\n', start);
-    WrapParagraph(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), width,
-                  lines);
+    WrapParagraph(text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start), start,
+                  width, lines);
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
+  return lines;
+}
+
+std::vector<std::string> Wrap(std::string_view text, int width) {
+  std::vector<std::string> lines;
+  for (const Range& range : WrapRanges(text, width)) lines.emplace_back(text.substr(range.Begin, range.End - range.Begin));
   return lines;
 }
 

@@ -24,6 +24,13 @@ int Width(std::string_view text);
 // dropped. An empty text gives one empty line.
 std::vector<std::string> Wrap(std::string_view text, int width);
 
+// Where Wrap's lines lie in the text: each line is text.substr(Begin, End - Begin).
+struct Range {
+  size_t Begin = 0;
+  size_t End = 0;
+};
+std::vector<Range> WrapRanges(std::string_view text, int width);
+
 // The text cut to `width` columns, ending in "…" when it was cut.
 std::string Truncate(std::string_view text, int width);
 

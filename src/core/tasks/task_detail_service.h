@@ -1,0 +1,42 @@
+// The task loader: the task record with the parts the chosen fields embed,
+// then every further load the fields need at once. A failing further load is
+// a warning and leaves its fields empty.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/products/product_service.h"
+#include "core/query/column.h"
+#include "core/tasks/task_detail.h"
+#include "core/tasks/task_reference.h"
+#include "core/tasks/warning_sink.h"
+#include "util/cancellation.h"
+
+namespace zorv {
+
+class ZorvApiSession;
+
+class TaskDetailService {
+ public:
+  // `host`: scheme, host and port of the portal (trailing "/" removed), or none.
+  TaskDetailService(std::optional<std::string> host, std::shared_ptr<ZorvApiSession> session, WarningCallback warn);
+
+  // `fields`: the chosen detail fields; none reads the record alone. `limit`: the most
+  // comments and history entries kept and the page of time records. Throws
+  // ZorvApiException (404: "Task <ref> was not found in product <name>.") or
+  // OperationCancelled.
+  TaskDetail LoadAsync(const ResolvedProduct& product, const TaskReference& reference,
+                       const std::vector<Column<TaskDetail>>& fields, int limit, const CancellationToken& cancel);
+
+  const std::optional<std::string>& Host() const { return host_; }
+
+ private:
+  std::optional<std::string> host_;
+  std::shared_ptr<ZorvApiSession> session_;
+  WarningCallback warn_;
+};
+
+}  // namespace zorv

@@ -1,0 +1,191 @@
+#include "core/tasks/time_entry.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "core/errors.h"
+#include "util/text.h"
+
+namespace zorv {
+namespace {
+
+constexpr double kTicksPerHour = 36'000'000'000.0;
+
+// Halves to even on the double itself, as the portal's own rounding does.
+double RoundHours(double hours) { return std::nearbyint(hours * 100) / 100; }
+
+// "yyyy-MM-ddTHH:mm:ssZ" in UTC, no fraction.
+std::string UtcText(const DateTimeOffset& time) { return time.ToUtc().ToIso7().substr(0, 19) + "Z"; }
+
+std::optional<int> Digits(std::string_view text, size_t min, size_t max) {
+  if (text.size() < min || text.size() > max) return std::nullopt;
+  int value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// "2026-10-19"; the calendar checks the day.
+std::optional<std::chrono::year_month_day> IsoDate(std::string_view text) {
+  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
+  auto y = Digits(text.substr(0, 4), 4, 4), m = Digits(text.substr(5, 2), 2, 2), d = Digits(text.substr(8, 2), 2, 2);
+  if (!y || !m || !d) return std::nullopt;
+  std::chrono::year_month_day day{std::chrono::year{*y}, std::chrono::month{static_cast<unsigned>(*m)},
+                                  std::chrono::day{static_cast<unsigned>(*d)}};
+  if (!day.ok()) return std::nullopt;
+  return day;
+}
+
+std::chrono::year_month_day LocalDay(const DateTimeOffset& now) {
+  return *IsoDate(now.ToLocal().ToIso().substr(0, 10));
+}
+
+std::string DayText(const std::chrono::year_month_day& day) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
+                static_cast<unsigned>(day.day()));
+  return text;
+}
+
+QueryException InvalidValue(std::string_view value, std::string_view option, std::string_view advice) {
+  return QueryException("Invalid value '" + std::string(value) + "' for " + std::string(option) + ". " +
+                        std::string(advice));
+}
+
+}  // namespace
+
+std::string TimeEntry::TypeName() const {
+  switch (Type) {
+    case models::BillingHourType::NotRelevantForBilling: return "not-billing";
+    case models::BillingHourType::InternalWork: return "internal";
+    default: return "billing";
+  }
+}
+
+TimeEntry TimeEntry::From(const models::BillingHour& hour) {
+  TimeEntry entry;
+  entry.Id = hour.BillingHourID.value_or(Guid());
+  entry.Number = hour.BillingHourNumber;
+  entry.TaskId = hour.TaskID;
+  entry.TaskNumber = hour.TaskNumber;
+  entry.Title = hour.Title.value_or("");
+  entry.Executer = hour.ExecuterName.value_or("");
+  entry.ExecuterId = hour.ExecuterID;
+  entry.Date = hour.ActivityDate;
+  entry.Start = hour.StartedAt;
+  entry.End = hour.EndedAt;
+  entry.Hours = hour.Hours.value_or(0);
+  entry.Activities = hour.Activities.value_or("");
+  entry.Type = hour.Type.value_or(models::BillingHourType::BillingRelevant);
+  return entry;
+}
+
+Ticks TimeEntry::ElapsedAt(const TimeEntry& entry, const DateTimeOffset& now) {
+  if (entry.IsRunning()) return now.Utc() > entry.Start->Utc() ? now.Utc() - entry.Start->Utc() : Ticks{0};
+  return Ticks{std::llround(entry.Hours * kTicksPerHour)};
+}
+
+Json TimeEntry::ToJson(const TimeEntry& entry, const DateTimeOffset& now) {
+  auto guid = [](const std::optional<Guid>& id) { return id ? Json(id->ToString()) : Json(); };
+  auto number = [](const std::optional<int>& n) { return n ? Json(*n) : Json(); };
+  auto text = [](const std::string& s) { return s.empty() ? Json() : Json(s); };
+  const double hours = entry.IsRunning() ? static_cast<double>(ElapsedAt(entry, now).count()) / kTicksPerHour
+                                         : entry.Hours;
+  Json json = Json::object();
+  json["id"] = entry.Id.IsEmpty() ? Json() : Json(entry.Id.ToString());
+  json["number"] = number(entry.Number);
+  json["taskId"] = guid(entry.TaskId);
+  json["taskNumber"] = number(entry.TaskNumber);
+  json["title"] = entry.Title;
+  json["executer"] = text(entry.Executer);
+  json["type"] = entry.TypeName();
+  json["date"] = entry.Date ? Json(entry.Date->ToIso().substr(0, 10)) : Json();
+  json["start"] = entry.Start ? Json(UtcText(*entry.Start)) : Json();
+  json["end"] = entry.End ? Json(UtcText(*entry.End)) : Json();
+  json["hours"] = RoundHours(hours);
+  json["running"] = entry.IsRunning();
+  json["description"] = text(entry.Activities);
+  return json;
+}
+
+TimeEntryReference TimeEntryReference::Parse(std::string_view value) {
+  std::string_view trimmed = text::Trim(value);
+  if (std::optional<Guid> id = Guid::Parse(trimmed)) return {std::nullopt, *id};
+  int number = 0;
+  bool digits = !trimmed.empty() && trimmed.find_first_not_of("0123456789") == std::string_view::npos;
+  if (digits) {
+    auto [end, ec] = std::from_chars(trimmed.data(), trimmed.data() + trimmed.size(), number);
+    if (ec == std::errc() && end == trimmed.data() + trimmed.size() && number > 0) return {number, std::nullopt};
+  }
+  throw QueryException("'" + std::string(value) +
+                       "' is not a time record. Name it by its number (5814) or its id (GUID); 'zorv tasks time list "
+                       "<task>' shows them.");
+}
+
+namespace TimeInput {
+
+double Number(std::string_view text) {
+  std::string_view t = text::Trim(text);
+  size_t points = 0, digits = 0;
+  for (char c : t) {
+    if (c == '.') ++points;
+    else if (c >= '0' && c <= '9') ++digits;
+    else return std::nan("");
+  }
+  if (digits == 0 || points > 1) return std::nan("");
+  double value = 0;
+  auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), value, std::chars_format::fixed);
+  if (ec != std::errc() || end != t.data() + t.size()) return std::nan("");
+  return value;
+}
+
+std::chrono::year_month_day ParseDate(std::string_view value, std::string_view option, const DateTimeOffset& now) {
+  std::string_view t = text::Trim(value);
+  const std::chrono::year_month_day today = LocalDay(now);
+  if (text::AsciiEqualsIgnoreCase(t, "today")) return today;
+  if (text::AsciiEqualsIgnoreCase(t, "yesterday")) return std::chrono::sys_days{today} - std::chrono::days{1};
+  if (auto day = IsoDate(t)) return *day;
+  throw InvalidValue(value, option, "Use today, yesterday or a date such as 2026-10-19.");
+}
+
+double ParseHours(std::string_view value, std::string_view option) {
+  const std::string t = text::AsciiLower(text::Trim(value));
+  const size_t h = t.find('h'), m = t.find('m'), npos = std::string::npos;
+  const size_t last = t.empty() ? npos : t.size() - 1;
+  double hours = std::nan("");
+  if (h == npos && m == npos) {
+    hours = Number(t);
+  } else if (h == npos && m == last) {
+    hours = Number(std::string_view(t).substr(0, m)) / 60;
+  } else if (h == last && m == npos) {
+    hours = Number(std::string_view(t).substr(0, h));
+  } else if (h != npos && m == last && h < m) {
+    hours = Number(std::string_view(t).substr(0, h)) + Number(std::string_view(t).substr(h + 1, m - h - 1)) / 60;
+  }
+  if (!std::isfinite(hours) || hours <= 0 || hours > 24)
+    throw InvalidValue(value, option, "Use hours such as 1.5, 1.5h, 90m or 1h30m.");
+  return hours;
+}
+
+DateTimeOffset ParseMoment(std::string_view value, std::string_view option, const DateTimeOffset& now) {
+  std::string_view t = text::Trim(value);
+  if (text::AsciiEqualsIgnoreCase(t, "now")) return now;
+  if (size_t colon = t.find(':'); colon != std::string_view::npos && t.find(':', colon + 1) == std::string_view::npos) {
+    auto hours = Digits(t.substr(0, colon), 1, 2), minutes = Digits(t.substr(colon + 1), 2, 2);
+    if (hours && minutes && *hours < 24 && *minutes < 60) {
+      char clock[8];
+      std::snprintf(clock, sizeof clock, "%02d:%02d", *hours, *minutes);
+      if (auto moment = DateTimeOffset::Parse(DayText(LocalDay(now)) + "T" + clock)) return *moment;
+    }
+  }
+  if (t.size() >= 10 && IsoDate(t.substr(0, 10)))
+    if (auto moment = DateTimeOffset::Parse(t)) return *moment;
+  throw InvalidValue(value, option,
+                     "Use a time of today such as 09:30, or a date and time such as '2026-10-19 09:30'.");
+}
+
+}  // namespace TimeInput
+}  // namespace zorv
