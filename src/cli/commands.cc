@@ -5,6 +5,7 @@
 #include "cli/command.h"
 #include "cli/config/config_command.h"
 #include "cli/products/products_command.h"
+#include "cli/tasks/tasks_command.h"
 #include "core/context.h"
 
 namespace zorv {
@@ -13,6 +14,7 @@ void AddCommandGroups(Command& root, const CliContext& context) {
   AuthCommand::Create(root, context);
   ConfigCommand::Create(root, context);
   ProductsCommand::Create(root, context);
+  TasksCommand::Create(root, context);
   ApiCommand::Create(root, context);
 }
 

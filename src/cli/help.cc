@@ -1,6 +1,7 @@
 #include "cli/help.h"
 
 #include <algorithm>
+#include <limits>
 #include <ostream>
 #include <unistd.h>
 
@@ -32,10 +33,9 @@ std::string OptionLabel(const CLI::Option* opt) {
 
 std::string ArgumentLabel(const CLI::Option* opt) { return "<" + opt->get_name() + ">"; }
 
-// Lines of at most `width` display columns; 0 keeps the text on one line.
+// Lines of at most `width` display columns; 0 breaks lines only at line feeds.
 std::vector<std::string> Wrap(const std::string& text, int width) {
-  if (width <= 0) return {text};
-  return TextLayout::Wrap(text, width);
+  return TextLayout::Wrap(text, width > 0 ? width : std::numeric_limits<int>::max());
 }
 
 void Section(std::string& out, const std::string& heading, const std::vector<Row>& rows, int width) {

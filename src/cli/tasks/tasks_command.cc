@@ -1,0 +1,220 @@
+#include "cli/tasks/tasks_command.h"
+
+#include "cli/command.h"
+#include "cli/command_support.h"
+#include "cli/help.h"
+#include "cli/list/option_values.h"
+#include "cli/tasks/tasks_list_flow.h"
+#include "core/context.h"
+#include "core/errors.h"
+#include "core/query/date_filter.h"
+#include "core/tasks/task_columns.h"
+
+namespace zorv::TasksCommand {
+namespace {
+
+constexpr const char* kProductDescription =
+    "Product name or GUID. Overrides the product of the folder, ZORV_PRODUCT and the default product.";
+constexpr const char* kOneOf = "; several mean 'one of' (repeat the option or use commas).";
+
+const char* const kMatchDescription =
+    "Keep tasks whose name OR description (plain text) matches a regular expression. No other field is searched; "
+    "combined with the other filters by AND.\n"
+    "The database evaluates it (RE2 syntax, SQL Server 2025). Rules:\n"
+    "- Always case-insensitive. Not anchored: the pattern may match anywhere, anchor with ^ and $.\n"
+    "- At most 1000 characters. An invalid pattern is a usage error (exit 2) with the message of the ZORV.\n"
+    "- Supported: [a-z] [^x] groups ( ) (?:...) alternation | greedy and lazy quantifiers * + ? {n,m} (counts up to "
+    "1000), anchors ^ $ \\b, classes \\d \\s \\w, POSIX [[:alpha:]], Unicode classes \\p{L} \\p{Greek}, flags (?i) "
+    "(?s) (?m).\n"
+    "- NOT supported: lookahead and lookbehind ((?= (?! (?<= (?<!), backreferences such as \\1, possessive "
+    "quantifiers, atomic groups.\n"
+    "- \\d \\s \\w \\b are ASCII only: \\w does not match umlauts. Write the letters you need, "
+    "[a-z\u00E4\u00F6\u00FC\u00DF] (matching is case-insensitive, so \u00C4 \u00D6 \u00DC match too), or use "
+    "\\p{L}.\n"
+    "- '.' does not match a line break and descriptions have many: use (?s) to cross lines. ^ and $ are the start "
+    "and end of the whole text: use (?m) for lines.\n"
+    "- Only the first 2,000,000 characters of a name or description are matched.\n"
+    "- Needs SQL Server 2025 (database compatibility level 170) behind the ZORV. No index is used: it reads every "
+    "task the other filters leave over, so narrow the list first (--status, --developer, --since).\n"
+    "Examples: --match 'login|logout'  --match '^fix\\b'  --match 'T\\d{4,}'  --match '(?s)error.*timeout'  "
+    "--match '[a-z\u00E4\u00F6\u00FC\u00DF]+ung\\b'. In PowerShell use single quotes.";
+
+const char* const kScopes[] = {"mine", "all", "assigned-to-me", "unassigned"};
+
+std::string Join(const std::vector<std::string>& keys) {
+  std::string joined;
+  for (const auto& key : keys) joined += (joined.empty() ? "" : ", ") + key;
+  return joined;
+}
+
+template <class T>
+std::string KeysOf(const ColumnSet<T>& set) {
+  std::vector<std::string> keys;
+  for (const auto& column : set.Columns()) keys.push_back(column.Key);
+  return Join(keys);
+}
+
+std::string CheckScope(std::string& value) {
+  for (const char* scope : kScopes)
+    if (value == scope) return {};
+  return "Argument '" + value + "' not recognized. Must be one of: 'mine', 'all', 'assigned-to-me', 'unassigned'.";
+}
+
+// The options of `tasks list` in help order, as the action reads them.
+struct ListOptionSet {
+  CLI::Option *product, *scope, *search, *status, *status_not, *type, *priority, *component, *component_not,
+      *department, *version, *version_from, *version_to, *implement_in, *customer, *creator, *supporter, *developer,
+      *no_developer, *responsible, *reference, *grouping, *attribute, *attribute_not, *taskboard, *no_taskboard,
+      *include_linked, *number_prefix, *final_by, *final_from, *final_to, *match, *modify_request, *created_after,
+      *created_before, *modified_after, *modified_before, *since, *filter_json;
+  ListOptions list;
+};
+
+std::optional<DateTimeOffset> Date(const CLI::Option* option, const std::string& name, const DateTimeOffset& now) {
+  std::optional<std::string> value = ParseResult::Text(option);
+  if (!value) return std::nullopt;
+  return DateFilter::Parse(*value, name, now);
+}
+
+std::vector<std::string> Split(const CLI::Option* option, bool commas = true) {
+  return OptionValues::Split(ParseResult::Texts(option), commas);
+}
+
+// The query in the order that decides which error comes first and when standard
+// input is read.
+TaskListQuery ReadQuery(const CliContext& context, const ListOptionSet& o, bool json) {
+  const DateTimeOffset now = context.Time();
+  std::optional<DateTimeOffset> modified_after = Date(o.modified_after, "--modified-after", now);
+  if (ParseResult::Text(o.since)) {
+    if (modified_after) throw CliException::Usage("Use either --since or --modified-after, not both.");
+    modified_after = Date(o.since, "--since", now);
+  }
+  TaskListQuery q;
+  q.Attribute = Split(o.attribute);
+  q.AttributeNot = Split(o.attribute_not);
+  q.Component = Split(o.component);
+  q.ComponentNot = Split(o.component_not);
+  q.CreatedAfter = Date(o.created_after, "--created-after", now);
+  q.CreatedBefore = Date(o.created_before, "--created-before", now);
+  q.Creator = Split(o.creator);
+  q.Customer = Split(o.customer);
+  q.Department = Split(o.department);
+  q.Developer = Split(o.developer);
+  q.FilterJson = OptionValues::ReadFilterJson(context, ParseResult::Text(o.filter_json));
+  q.FinalBy = Split(o.final_by);
+  q.FinalFrom = Date(o.final_from, "--final-from", now);
+  q.FinalTo = Date(o.final_to, "--final-to", now);
+  q.Grouping = Split(o.grouping, false);
+  q.ImplementIn = ParseResult::Text(o.implement_in);
+  q.Match = ParseResult::Text(o.match);
+  q.IncludeLinked = ParseResult::Flag(o.include_linked);
+  q.ModifiedAfter = modified_after;
+  q.ModifiedBefore = Date(o.modified_before, "--modified-before", now);
+  q.ModifyRequest = ParseResult::Text(o.modify_request);
+  q.NoDeveloper = ParseResult::Flag(o.no_developer);
+  q.NoTaskboard = ParseResult::Flag(o.no_taskboard);
+  q.NumberPrefix = ParseResult::Int(o.number_prefix);
+  q.Priority = Split(o.priority);
+  q.Reference = Split(o.reference, false);
+  q.Responsible = Split(o.responsible);
+  q.Scope = ParseScope(ParseResult::Text(o.scope));
+  q.Search = Split(o.search, false);
+  q.Sort = o.list.Read(json).Sort;
+  q.Status = Split(o.status);
+  q.StatusNot = Split(o.status_not);
+  q.Supporter = Split(o.supporter);
+  q.Taskboard = ParseResult::Text(o.taskboard);
+  q.Type = Split(o.type);
+  q.Version = Split(o.version);
+  q.VersionFrom = ParseResult::Text(o.version_from);
+  q.VersionTo = ParseResult::Text(o.version_to);
+  return q;
+}
+
+}  // namespace
+
+Command* Create(Command& parent, const CliContext& context) {
+  Command* group = parent.AddCommand("tasks",
+                                     "List, filter, view, create and edit the tasks of a product, set their status and "
+                                     "track time on them (all but list and create work on task numbers).");
+  CreateList(*group, context);
+  HelpSupport::ShowHelpWithoutSubcommand(*group, context);
+  return group;
+}
+
+Command* CreateList(Command& group, const CliContext& context) {
+  Command* c = group.AddCommand("list", "List tasks, newest first, with filters. Output is paged: use filters and --page.");
+  const auto named = [](const std::string& what) { return what + " Name or number" + kOneOf; };
+  const auto person = [](const std::string& what) {
+    return what + " Name, user name, e-mail, GUID or @me; several mean 'one of'.";
+  };
+  ListOptionSet o{};
+  o.product = c->AddText("--product", kProductDescription);
+  o.scope = c->AddText("--scope", "Which tasks to list: mine, all, assigned-to-me or unassigned.")
+                ->check(CLI::Validator(CheckScope, "TEXT"));
+  o.search = c->AddTexts("--search",
+                         "Text in the name, description, reference and order data; T123 finds a task number. Repeat "
+                         "for 'one of'.");
+  o.status = c->AddTexts("--status", named("Status."));
+  o.status_not = c->AddTexts("--status-not", named("Leave out these statuses."));
+  o.type = c->AddTexts("--type", named("Task type."));
+  o.priority = c->AddTexts("--priority", "Priority: 0 to 5, Prio0 to Prio5 or none.");
+  o.component = c->AddTexts("--component", named("Component."));
+  o.component_not = c->AddTexts("--component-not", named("Leave out these components."));
+  o.department = c->AddTexts("--department", named("Department."));
+  o.version = c->AddTexts("--version", named("Version the task was closed with."));
+  o.version_from = c->AddText("--version-from", "Closed with this version or later.");
+  o.version_to = c->AddText("--version-to", "Closed with this version or earlier.");
+  o.implement_in = c->AddText("--implement-in", "Version the task must be implemented in.");
+  o.customer = c->AddTexts("--customer", "Customer name or GUID; repeat for 'one of'.");
+  o.creator = c->AddTexts("--creator", person("Creator."));
+  o.supporter = c->AddTexts("--supporter", person("Assigned supporter."));
+  o.developer = c->AddTexts("--developer,--assignee", person("Assigned developer."));
+  o.no_developer = c->AddFlag("--no-developer", "Only tasks without a developer.");
+  o.responsible = c->AddTexts("--responsible", person("Responsible person."));
+  o.reference = c->AddTexts("--reference", "Reference text; repeat for 'one of'.");
+  o.grouping = c->AddTexts("--grouping", "Text in the grouping; repeat for 'one of'.");
+  o.attribute = c->AddTexts("--attribute", named("Task has this attribute."));
+  o.attribute_not = c->AddTexts("--attribute-not", named("Task does not have this attribute."));
+  o.taskboard = c->AddText("--taskboard", "Task board name, number or GUID.");
+  o.no_taskboard = c->AddFlag("--no-taskboard", "Only tasks that are on no task board.");
+  o.include_linked = c->AddFlag("--include-linked", "Also list tasks that are linked to another task.");
+  o.number_prefix = c->AddInt("--number-prefix", "Task numbers that start with these digits.");
+  o.final_by = c->AddTexts("--final-by", person("Set to a final status by this user."));
+  o.final_from =
+      c->AddText("--final-from", "Set to a final status since: age (12h, 7d, 2w, 3m) or date (2026-06-01).");
+  o.final_to = c->AddText("--final-to", "Set to a final status until: age or date.");
+  o.match = c->AddText("--match,--regex", kMatchDescription);
+  o.modify_request = c->AddText("--modify-request", "Tasks with an open modify request of this type (must-be-in).");
+  o.created_after = c->AddText("--created-after", "Created since: age (12h, 7d, 2w, 3m) or date (2026-06-01).");
+  o.created_before = c->AddText("--created-before", "Created until: age or date.");
+  o.modified_after = c->AddText("--modified-after", "Changed since: age or date.");
+  o.modified_before = c->AddText("--modified-before", "Changed until: age or date.");
+  o.since = c->AddText("--since", "Same as --modified-after: tasks changed in the last 7d, 12h, 2w ...");
+  o.filter_json = c->AddText("--filter-json",
+                             "Raw task filter as JSON (property names of the ZORV API), or '-' to read it from "
+                             "standard input. Options win over it.");
+  std::vector<std::string> sort_keys;
+  for (const auto& [key, property] : TaskColumns::SortKeys()) sort_keys.push_back(key);
+  o.list = ListOptions::AddTo(*c, Join(sort_keys), KeysOf(TaskColumns::Set()));
+
+  c->SetAction([context, o](const ParseResult& result) {
+    const bool json = result.Json();
+    return CommandSupport::ExecuteAsync(context, result, json, [&] {
+      const TaskListQuery query = ReadQuery(context, o, json);
+      return TasksListFlow::RunAsync(context, result, json, query, o.list, ParseResult::Text(o.product),
+                                     result.cancel);
+    });
+  });
+  return c;
+}
+
+std::optional<models::TasksListingType> ParseScope(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  if (*text == "mine") return models::TasksListingType::Mine;
+  if (*text == "all") return models::TasksListingType::All;
+  if (*text == "assigned-to-me") return models::TasksListingType::AssignedToMe;
+  return models::TasksListingType::Unassigned;
+}
+
+}  // namespace zorv::TasksCommand

@@ -1,0 +1,26 @@
+// `zorv tasks`: the group and its subcommands with their options. Each action
+// reads its values, checks what needs no portal and hands them to its flow.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "api/generated/enums.h"
+
+namespace zorv {
+
+class Command;
+struct CliContext;
+
+namespace TasksCommand {
+
+Command* Create(Command& parent, const CliContext& context);
+Command* CreateList(Command& group, const CliContext& context);
+Command* CreateView(Command& group, const CliContext& context);
+
+// "mine", "all", "assigned-to-me"; any other text is "unassigned" (the parser lets only
+// the four through).
+std::optional<models::TasksListingType> ParseScope(const std::optional<std::string>& text);
+
+}  // namespace TasksCommand
+}  // namespace zorv
