@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <regex>
 #include <stdexcept>
 
 namespace fake {
@@ -64,6 +65,7 @@ FakePortal::FakePortal(int port) : server_(std::make_unique<httplib::Server>()) 
 }
 
 FakePortal::~FakePortal() {
+  OpenGate();
   server_->stop();
   if (thread_.joinable()) thread_.join();
 }
@@ -90,6 +92,7 @@ bool FakePortal::ApplyScript(const httplib::Request& req, httplib::Response& res
     if (script.times > 0 && --it->second.front().times == 0) it->second.erase(it->second.begin());
   }
   if (script.delay.count() > 0) std::this_thread::sleep_for(script.delay);
+  if (script.pass) return false;
   res.status = script.status;
   for (const auto& [k, v] : script.headers) res.set_header(k, v);
   if (script.drop) {
@@ -98,6 +101,46 @@ bool FakePortal::ApplyScript(const httplib::Request& req, httplib::Response& res
   }
   if (!script.body.empty()) res.set_content(script.body, script.content_type);
   return true;
+}
+
+void FakePortal::DelayEveryAnswer(std::chrono::milliseconds delay) {
+  std::lock_guard lock(mutex_);
+  delay_ = delay;
+}
+
+void FakePortal::HoldRequests(const std::string& pattern, int count, std::chrono::milliseconds limit) {
+  std::lock_guard lock(gate_mutex_);
+  gate_ = Gate{pattern, count, limit, 0, false, false};
+}
+
+void FakePortal::OpenGate() {
+  {
+    std::lock_guard lock(gate_mutex_);
+    gate_.open = true;
+  }
+  gate_changed_.notify_all();
+}
+
+bool FakePortal::GateReached() const {
+  std::lock_guard lock(gate_mutex_);
+  return gate_.reached;
+}
+
+bool FakePortal::WaitForHeld(int count, std::chrono::milliseconds limit) const {
+  std::unique_lock lock(gate_mutex_);
+  return gate_changed_.wait_for(lock, limit, [&] { return gate_.held >= count || gate_.reached; });
+}
+
+void FakePortal::PassGate(const httplib::Request& req) {
+  std::unique_lock lock(gate_mutex_);
+  if (gate_.open || !std::regex_match(req.method + " " + req.path, std::regex(gate_.pattern))) return;
+  if (++gate_.held >= gate_.count) {
+    gate_.reached = true;
+    gate_.open = true;
+  }
+  gate_changed_.notify_all();
+  gate_changed_.wait_for(lock, gate_.limit, [&] { return gate_.open; });
+  --gate_.held;
 }
 
 void FakePortal::Log(const httplib::Request& req, const httplib::Response& res) {
@@ -136,6 +179,13 @@ void FakePortal::Route(const std::string& method, const std::string& pattern, Ha
   // Logged before the answer goes out, so a client that has its answer finds its request in the log.
   auto wrapped = [this, handler](const httplib::Request& req, httplib::Response& res) {
     try {
+      std::chrono::milliseconds delay;
+      {
+        std::lock_guard lock(mutex_);
+        delay = delay_;
+      }
+      if (delay.count() > 0) std::this_thread::sleep_for(delay);
+      PassGate(req);
       if (!ApplyScript(req, res)) handler(*this, req, res);
     } catch (const std::exception& e) {
       Fail(req.method + " " + req.path + ": the route failed: " + e.what());
@@ -177,6 +227,21 @@ Json ExpectRequest(FakePortal& portal, const httplib::Request& req, const std::s
     return Json::object();
   }
   return body;
+}
+
+std::string Base64(const std::string& bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  for (size_t i = 0; i < bytes.size(); i += 3) {
+    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
+    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
+    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[(v >> 18) & 63];
+    out += kAlphabet[(v >> 12) & 63];
+    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
+    out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
+  }
+  return out;
 }
 
 void SendJson(httplib::Response& res, const Json& body, int status) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <map>
 #include <memory>
@@ -42,6 +43,7 @@ struct Script {
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds delay{0};
   bool drop = false;  // close the connection in the middle of the answer
+  bool pass = false;  // after the delay, the route answers as usual (status and body unused)
   int times = 1;      // how many requests it answers; -1 for every request
 };
 
@@ -73,6 +75,18 @@ class FakePortal {
   size_t Count(const std::string& method, const std::string& path) const;
   void ClearLog();
 
+  // Every answer waits this long first (the latency of a distant portal).
+  void DelayEveryAnswer(std::chrono::milliseconds delay);
+
+  // A gate: requests whose "METHOD path" matches `pattern` (a regular expression) are held
+  // until `count` of them are held at once, which opens the gate (the barrier is reached),
+  // or until OpenGate. A request held longer than `limit` goes on without opening it.
+  void HoldRequests(const std::string& pattern, int count, std::chrono::milliseconds limit);
+  void OpenGate();
+  bool GateReached() const;
+  // Waits until `count` requests are held at once; false when `limit` passes first.
+  bool WaitForHeld(int count, std::chrono::milliseconds limit) const;
+
   // Routes: `pattern` is a regular expression over the path, as cpp-httplib takes it.
   void Route(const std::string& method, const std::string& pattern, Handler handler);
 
@@ -88,6 +102,7 @@ class FakePortal {
 
  private:
   bool ApplyScript(const httplib::Request& req, httplib::Response& res);
+  void PassGate(const httplib::Request& req);
   void Log(const httplib::Request& req, const httplib::Response& res);
 
   std::unique_ptr<httplib::Server> server_;
@@ -99,6 +114,18 @@ class FakePortal {
   std::vector<std::string> failures_;
   std::mutex data_mutex_;
   Json data_ = Json::object();
+  std::chrono::milliseconds delay_{0};
+  struct Gate {
+    std::string pattern;
+    int count = 0;
+    std::chrono::milliseconds limit{0};
+    int held = 0;
+    bool open = true;
+    bool reached = false;
+  };
+  mutable std::mutex gate_mutex_;
+  mutable std::condition_variable gate_changed_;
+  Gate gate_;
 };
 
 // Helpers for route handlers.
@@ -113,6 +140,8 @@ inline constexpr const char* kAcceptJson = "application/json, text/plain;q=0.9";
 Json ExpectRequest(FakePortal& portal, const httplib::Request& req, const std::string& operation, const char* accept);
 
 void SendJson(httplib::Response& res, const Json& body, int status = 200);
+// Standard base64 with padding, as the portal sends file and description contents.
+std::string Base64(const std::string& bytes);
 void SendProblem(httplib::Response& res, int status, const std::string& title, const std::string& detail = "");
 
 }  // namespace fake

@@ -11,7 +11,11 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <optional>
+#include <regex>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "fake_portal/fake_portal.h"
 #include "fake_portal/task_change_routes.h"
@@ -53,21 +57,6 @@ std::string NewGuid(FakePortal& portal) {
   char text[40];
   std::snprintf(text, sizeof text, "00000000-0000-4000-8000-%012d", n);
   return text;
-}
-
-std::string Base64(const std::string& bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  for (size_t i = 0; i < bytes.size(); i += 3) {
-    unsigned v = static_cast<unsigned char>(bytes[i]) << 16;
-    if (i + 1 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 1]) << 8;
-    if (i + 2 < bytes.size()) v |= static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[(v >> 18) & 63];
-    out += kAlphabet[(v >> 12) & 63];
-    out += i + 1 < bytes.size() ? kAlphabet[(v >> 6) & 63] : '=';
-    out += i + 2 < bytes.size() ? kAlphabet[v & 63] : '=';
-  }
-  return out;
 }
 
 // A list answer: the rows that "querySettings" asks for, with the total.
@@ -197,14 +186,122 @@ void Seed(Json& data) {
   data["reportLogs"] = Json::object();
 }
 
+// The rows in the order of the sorts of "querySettings": "TaskNumber" sorts by "taskNumber".
+void SortRows(Json& rows, const Json& settings) {
+  if (!settings.is_object()) return;
+  for (const auto& sort : settings.value("sorts", Json::array())) {
+    std::string property = sort.value("propertyName", "");
+    if (!property.empty()) property[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(property[0])));
+    const bool descending = sort.value("direction", "") == "Descending";
+    auto less = [&](const Json& a, const Json& b) {
+      const Json x = Get(a, property.c_str()), y = Get(b, property.c_str());
+      if (x.is_number() && y.is_number()) return x.get<double>() < y.get<double>();
+      return Lower(x.is_string() ? x.get<std::string>() : x.dump()) < Lower(y.is_string() ? y.get<std::string>() : y.dump());
+    };
+    std::stable_sort(rows.begin(), rows.end(), [&](const Json& a, const Json& b) { return descending ? less(b, a) : less(a, b); });
+  }
+}
+
+// The embedded parts of a stored task, each behind its include flag.
+const std::pair<const char*, std::vector<const char*>> kTaskIncludes[] = {
+    {"IncludePersons", {"creator", "assignedDeveloper", "assignedSupport", "responsiblePerson", "modifier"}},
+    {"IncludeCustomers", {"customers"}},
+    {"IncludeTaskboardAssignments", {"taskTaskboardAssignments"}},
+    {"IncludeTaskAttributes", {"taskAttributes"}},
+    {"IncludeBillingHours", {"billingHours"}},
+    {"IncludeChangelogs", {"changelogs"}}};
+
+// The task as the record routes send it: another product's task is not found, and
+// only the embedded parts whose flags are true go along.
+void SendTask(FakePortal& portal, const Request& req, Response& res, const char* key, const Json& value) {
+  std::lock_guard lock(portal.DataMutex());
+  Json* found = Find(portal.Data()["tasks"], key, value);
+  if (found && req.has_param("ProductId") && found->contains("productID") &&
+      Lower((*found)["productID"].get<std::string>()) != Lower(req.get_param_value("ProductId")))
+    found = nullptr;
+  if (!found) return SendProblem(res, 404, "Not Found", "The task does not exist.");
+  Json task = *found;
+  for (const auto& [flag, parts] : kTaskIncludes)
+    if (req.get_param_value(flag) != "true")
+      for (const char* part : parts) task.erase(part);
+  SendJson(res, task);
+}
+
+// Seconds since 1970 of an ISO 8601 time with "Z" or an offset; 0 when unreadable.
+long long Epoch(const Json& value) {
+  if (!value.is_string()) return 0;
+  const std::string t = value.get<std::string>();
+  std::tm tm{};
+  if (t.size() < 19 || std::sscanf(t.c_str(), "%4d-%2d-%2dT%2d:%2d:%2d", &tm.tm_year, &tm.tm_mon, &tm.tm_mday,
+                                   &tm.tm_hour, &tm.tm_min, &tm.tm_sec) != 6)
+    return 0;
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  long long seconds = timegm(&tm);
+  size_t sign = t.find_first_of("+-", 19);
+  if (sign != std::string::npos) {
+    int h = 0, m = 0;
+    std::sscanf(t.c_str() + sign + 1, "%2d:%2d", &h, &m);
+    seconds -= (t[sign] == '+' ? 1 : -1) * (h * 3600LL + m * 60LL);
+  }
+  return seconds;
+}
+
+// The properties a task query may carry; anything else is a client fault.
+const std::set<std::string> kQueryProperties = {"filter", "productId", "querySettings", "search"};
+const std::set<std::string> kFilterProperties = {
+    "activeModifyRequestType", "attributes", "attributesNot", "component", "componentNot", "creator", "customer",
+    "department", "developer", "fromToSetFinal", "fromVersion", "grouping", "mustBeImplementedInVersion",
+    "noDeveloperAssigned", "prio", "reference", "regex", "responsiblePerson", "searchInEverything",
+    "showLinkedTasks", "status", "statusNot", "support", "taskBoard", "taskNumberStartsWith", "taskType",
+    "toToSetFinal", "toVersion", "type", "userToSetFinal", "version", "withoutTB"};
+
+int PriorityNumber(const Json& priority) {
+  const std::string text = priority.is_string() ? priority.get<std::string>() : "";
+  if (text == "NoPriority") return 99;
+  return text.size() == 5 && text.rfind("Prio", 0) == 0 ? text[4] - '0' : -1;
+}
+
+// Whether a stored task passes the filter parts the fake portal knows.
+bool PassesFilter(const Json& task, const Json& filter, const std::optional<std::regex>& regex) {
+  auto in = [&](const char* list, const char* property, bool lower) {
+    if (!filter.contains(list) || !filter[list].is_array()) return true;
+    Json value = Get(task, property);
+    for (const auto& item : filter[list])
+      if (item == value || (lower && item.is_string() && value.is_string() &&
+                            Lower(item.get<std::string>()) == Lower(value.get<std::string>())))
+        return true;
+    return false;
+  };
+  if (!in("status", "status", false) || !in("taskType", "type", false) || !in("component", "component", false) ||
+      !in("developer", "assignedDeveloperID", true) || !in("support", "assignedSupporterID", true) ||
+      !in("responsiblePerson", "responsiblePersonID", true) || !in("creator", "creatorID", true))
+    return false;
+  if (filter.contains("statusNot"))
+    for (const auto& item : filter["statusNot"])
+      if (item == Get(task, "status")) return false;
+  if (filter.contains("prio") && filter["prio"].is_array()) {
+    const int priority = PriorityNumber(Get(task, "priority"));
+    bool any = false;
+    for (const auto& item : filter["prio"]) any = any || (item.is_number() && item.get<int>() == priority);
+    if (!any) return false;
+  }
+  if (filter.value("noDeveloperAssigned", false) && task.contains("assignedDeveloperID")) return false;
+  if (filter.contains("taskNumberStartsWith") &&
+      std::to_string(task.value("taskNumber", 0)).rfind(filter["taskNumberStartsWith"].dump(), 0) != 0)
+    return false;
+  if (regex && !std::regex_search(task.value("taskName", ""), *regex)) return false;
+  return true;
+}
+
 void InstallTasks(FakePortal& p) {
   p.Route("GET", std::string("/api/tasks/") + kGuid, [](FakePortal& portal, const Request& req, Response& res) {
     ExpectRequest(portal, req, "task", kJson);
-    SendRow(portal, res, "tasks", "taskID", Json(req.matches[1].str()), "task");
+    SendTask(portal, req, res, "taskID", Json(req.matches[1].str()));
   });
   p.Route("GET", "/api/tasks/by-number/(-?\\d+)", [](FakePortal& portal, const Request& req, Response& res) {
     ExpectRequest(portal, req, "task by number", kJson);
-    SendRow(portal, res, "tasks", "taskNumber", Json(std::stoi(req.matches[1].str())), "task");
+    SendTask(portal, req, res, "taskNumber", Json(std::stoi(req.matches[1].str())));
   });
   p.Route("GET", std::string("/api/tasks/") + kGuid + "/description",
           [](FakePortal& portal, const Request& req, Response& res) {
@@ -241,9 +338,41 @@ void InstallTasks(FakePortal& p) {
           });
   p.Route("POST", "/api/tasks/query", [](FakePortal& portal, const Request& req, Response& res) {
     Json body = ExpectRequest(portal, req, "task query", kJson);
+    for (const auto& [name, value] : body.items())
+      if (!kQueryProperties.count(name)) portal.Fail("task query: GetTasksRequestParameters has no \"" + name + "\"");
+    const Json filter = body.value("filter", Json::object());
+    for (const auto& [name, value] : filter.items())
+      if (!kFilterProperties.count(name)) portal.Fail("task query: TasksFilter has no \"" + name + "\"");
+    std::optional<std::regex> regex;
+    if (filter.contains("regex") && filter["regex"].is_string()) {
+      try {
+        regex.emplace(filter["regex"].get<std::string>());
+      } catch (const std::regex_error&) {
+        return SendProblem(res, 400, "Bad Request", "The regular expression is invalid.");
+      }
+    }
+    const Json settings = Get(body, "querySettings");
     std::lock_guard lock(portal.DataMutex());
-    Json rows = Search(portal.Data()["tasks"], Get(body, "search"), {"taskName"});
-    SendJson(res, Page(rows, Get(body, "querySettings")));
+    Json rows = Json::array();
+    for (Json task : Search(portal.Data()["tasks"], Get(body, "search"), {"taskName"})) {
+      if (body.contains("productId") && task.contains("productID") &&
+          Lower(task["productID"].get<std::string>()) != Lower(body["productId"].get<std::string>()))
+        continue;
+      if (!PassesFilter(task, filter, regex)) continue;
+      bool inside = true;
+      for (const auto& where : settings.is_object() ? settings.value("where", Json::array()) : Json::array()) {
+        const std::string field = where.value("field", "");
+        const long long bound = Epoch(Get(Get(where, "value"), "stringValue"));
+        const long long value = Epoch(Get(task, field == "Created" ? "created" : "modified"));
+        inside = inside && (where.value("operator", "") == "GreaterThanOrEqual" ? value >= bound : value <= bound);
+      }
+      if (!inside) continue;
+      for (const auto& [flag, parts] : kTaskIncludes)
+        for (const char* part : parts) task.erase(part);
+      rows.push_back(std::move(task));
+    }
+    SortRows(rows, settings);
+    SendJson(res, Page(rows, settings));
   });
   p.Route("POST", "/api/tasks/modifytask", [](FakePortal& portal, const Request& req, Response& res) {
     Json body = ExpectRequest(portal, req, "modify task", kJson);
@@ -283,6 +412,7 @@ void InstallBillingHours(FakePortal& p) {
     for (const auto& row : portal.Data()["billingHours"])
       if (!body.contains("taskId") || Lower(row.value("taskID", "")) == Lower(Get(body, "taskId").get<std::string>()))
         rows.push_back(row);
+    SortRows(rows, Get(body, "querySettings"));
     SendJson(res, Page(rows, Get(body, "querySettings")));
   });
   p.Route("POST", "/api/billing-hours/save", [](FakePortal& portal, const Request& req, Response& res) {
