@@ -121,7 +121,7 @@ BlockPtr HistoryBody(const std::vector<Entry>& entries) {
                     Blocks::Text(entry.Author, entry.IsComment ? CellStyle::Bold() : CellStyle::Grey()),
                     Blocks::Text(PagedOutput::Cut(entry.Text, kHistoryText), look)});
   }
-  return Blocks::Grid({{.NoWrap = true}, {.NoWrap = true}, {}}, std::move(rows));
+  return Blocks::Grid({{.NoWrap = true}, {.NoWrap = true}, {.Gap = 0}}, std::move(rows));
 }
 
 BlockPtr CommentsBody(const std::vector<Entry>& entries, int max_lines, std::string_view empty_text) {
