@@ -54,7 +54,7 @@ RunResult Sandbox::Run(RunOptions options) const {
   for (auto& s : env_strings) envp.push_back(s.data());
   envp.push_back(nullptr);
 
-  std::vector<std::string> argv_strings{ZORV_BINARY};
+  std::vector<std::string> argv_strings{options.program.empty() ? std::string(ZORV_BINARY) : options.program};
   argv_strings.insert(argv_strings.end(), options.args.begin(), options.args.end());
   std::vector<char*> argv;
   for (auto& s : argv_strings) argv.push_back(s.data());
@@ -107,7 +107,8 @@ RunResult Sandbox::Run(RunOptions options) const {
   char buf[65536];
   while (open_fds > 0) {
     auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    if (options.signal_after && !signalled && elapsed >= *options.signal_after) {
+    if (!signalled && ((options.signal_after && elapsed >= *options.signal_after) ||
+                       (options.signal_when && options.signal_when()))) {
       kill(pid, options.signal);
       signalled = true;
     }
@@ -115,7 +116,7 @@ RunResult Sandbox::Run(RunOptions options) const {
       kill(pid, SIGKILL);
       break;
     }
-    int wait_ms = 50;
+    int wait_ms = options.signal_when && !signalled ? 5 : 50;
     if (poll(fds, 2, wait_ms) <= 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP))) continue;

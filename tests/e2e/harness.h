@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -26,8 +27,11 @@ struct RunOptions {
   std::string cwd;                        // empty: the sandbox's home
   // Sends `signal` this long after the start (to test Ctrl+C and SIGTERM).
   std::optional<std::chrono::milliseconds> signal_after;
+  // Sends `signal` once this returns true (asked while the process runs, every few ms).
+  std::function<bool()> signal_when;
   int signal = SIGINT;
   std::chrono::milliseconds timeout{30000};
+  std::string program;  // empty: the zorv binary; else the program run with `args`
 };
 
 // A temporary folder that is removed with everything in it.

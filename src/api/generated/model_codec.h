@@ -32,6 +32,11 @@ M ParseModel(const Json& node) {
   return model;
 }
 
+namespace codec {
+// A "base64 bytes" value; nullopt for anything that is not such a text.
+std::optional<Bytes> ReadBytes(const Json& node);
+}  // namespace codec
+
 }  // namespace zorv::models
 
 // Each model is declared once, from its list of fields: F(Member, "jsonName",

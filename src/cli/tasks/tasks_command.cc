@@ -5,10 +5,13 @@
 #include "cli/help.h"
 #include "cli/list/option_values.h"
 #include "cli/tasks/tasks_list_flow.h"
+#include "cli/tasks/tasks_view_flow.h"
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/query/date_filter.h"
+#include "core/query/paging.h"
 #include "core/tasks/task_columns.h"
+#include "core/tasks/task_detail_columns.h"
 
 namespace zorv::TasksCommand {
 namespace {
@@ -38,6 +41,8 @@ const char* const kMatchDescription =
     "task the other filters leave over, so narrow the list first (--status, --developer, --since).\n"
     "Examples: --match 'login|logout'  --match '^fix\\b'  --match 'T\\d{4,}'  --match '(?s)error.*timeout'  "
     "--match '[a-z\u00E4\u00F6\u00FC\u00DF]+ung\\b'. In PowerShell use single quotes.";
+
+constexpr int kDefaultMaxLines = 60;
 
 const char* const kScopes[] = {"mine", "all", "assigned-to-me", "unassigned"};
 
@@ -138,6 +143,7 @@ Command* Create(Command& parent, const CliContext& context) {
                                      "List, filter, view, create and edit the tasks of a product, set their status and "
                                      "track time on them (all but list and create work on task numbers).");
   CreateList(*group, context);
+  CreateView(*group, context);
   HelpSupport::ShowHelpWithoutSubcommand(*group, context);
   return group;
 }
@@ -203,6 +209,37 @@ Command* CreateList(Command& group, const CliContext& context) {
     return CommandSupport::ExecuteAsync(context, result, json, [&] {
       const TaskListQuery query = ReadQuery(context, o, json);
       return TasksListFlow::RunAsync(context, result, json, query, o.list, ParseResult::Text(o.product),
+                                     result.cancel);
+    });
+  });
+  return c;
+}
+
+Command* CreateView(Command& group, const CliContext& context) {
+  Command* c = group.AddCommand("view",
+                                "Show one task by its task number: properties, description, comments, links and "
+                                "attachments. Choose what to see with --fields.");
+  CLI::Option* task = c->AddArgument("task", "The task: its number (10211 or T10211) or its id (GUID).");
+  CLI::Option* product = c->AddText("--product", kProductDescription);
+  CLI::Option* fields = c->AddText("--fields",
+                                   "What to show: a comma separated list, '+name,name' to add to the default fields, "
+                                   "or 'all'. Fields: " +
+                                       KeysOf(TaskDetailColumns::Set()) + ".");
+  const QueryLimits& limits = QueryLimits::Default();
+  CLI::Option* history_limit = c->AddInt(
+      "--history-limit", "Most comments or history entries to show, the newest ones. Text: default " +
+                             std::to_string(limits.TextDefault) + ", at most " + std::to_string(limits.TextMax) +
+                             ". --json: default " + std::to_string(limits.JsonDefault) + ", at most " +
+                             std::to_string(limits.JsonMax) + ".");
+  CLI::Option* max_lines = c->AddInt(
+      "--max-lines", "Most lines shown of a description, a comment or a changelog; 0 shows everything. --json is never cut.");
+
+  c->SetAction([context, task, product, fields, history_limit, max_lines](const ParseResult& result) {
+    const bool json = result.Json();
+    return CommandSupport::ExecuteAsync(context, result, json, [&] {
+      return TasksViewFlow::RunAsync(context, result, json, ParseResult::Text(task).value_or(""),
+                                     ParseResult::Text(fields), ParseResult::Int(history_limit),
+                                     ParseResult::Int(max_lines).value_or(kDefaultMaxLines), ParseResult::Text(product),
                                      result.cancel);
     });
   });
