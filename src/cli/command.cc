@@ -131,6 +131,10 @@ CLI::Option* Command::AddArgument(const std::string& name, const std::string& de
   return opt;
 }
 
+CLI::Option* Command::AddArguments(const std::string& name, const std::string& description) {
+  return add_option(name, description)->type_name(kTexts)->expected(1, 100000)->allow_extra_args()->required();
+}
+
 Command* Command::ParentCommand() const { return dynamic_cast<Command*>(const_cast<CLI::App*>(get_parent())); }
 
 std::vector<Command*> Command::Subcommands() const {

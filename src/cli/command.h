@@ -66,6 +66,8 @@ class Command : public CLI::App {
   CLI::Option* AddTexts(const std::string& names, const std::string& description);
   // A positional argument taking exactly one value.
   CLI::Option* AddArgument(const std::string& name, const std::string& description, bool required = true);
+  // A required positional argument taking one value or more.
+  CLI::Option* AddArguments(const std::string& name, const std::string& description);
 
   // The global "--json": added to the root and repeated on every command below it, so
   // it is accepted after any command; only the root's copy is "own".

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "fake_portal/fake_portal.h"
+#include "fake_portal/task_change_routes.h"
 
 namespace fake {
 namespace {
@@ -314,6 +315,7 @@ void InstallTasks(FakePortal& p) {
           [](FakePortal& portal, const Request& req, Response& res) {
             Json body = ExpectRequest(portal, req, "description update", kJson);
             std::lock_guard lock(portal.DataMutex());
+            if (task_change::Refused(portal, res, {"ModifyTask"})) return;
             std::string html = body.value("htmlContent", "");
             Json stored = {{"content", Base64(html)}, {"plainTextFallback", ""}};
             portal.Data()["descriptions"][Lower(req.matches[1].str())] = stored;
@@ -376,21 +378,23 @@ void InstallTasks(FakePortal& p) {
     Json body = ExpectRequest(portal, req, "modify task", kJson);
     std::lock_guard lock(portal.DataMutex());
     const Json parameters = body.value("parameters", Json::object());
-    int modified = 0;
+    if (task_change::Refused(portal, res, task_change::ClaimsOfModify(parameters))) return;
+    std::vector<Json*> tasks;
     for (const auto& id : parameters.value("taskIds", Json::array())) {
       Json* found = Find(portal.Data()["tasks"], "taskID", id);
       if (!found) return SendProblem(res, 404, "Not Found", "The task does not exist.");
-      if (parameters.contains("statusChange") && parameters["statusChange"].contains("newStatus"))
-        (*found)["status"] = Get(Get(parameters, "statusChange"), "newStatus");
-      ++modified;
+      tasks.push_back(found);
     }
+    for (Json* task : tasks) task_change::ApplyModify(portal, *task, parameters);
+    const int modified = static_cast<int>(tasks.size());
     portal.Data()["modifications"].push_back(parameters);
     SendJson(res, {{"modifiedCount", modified}});
   });
   p.Route("POST", "/api/tasks/savetask", [](FakePortal& portal, const Request& req, Response& res) {
     Json body = ExpectRequest(portal, req, "save task", kJson);
     std::lock_guard lock(portal.DataMutex());
-    Json task = body.value("task", Json::object());
+    if (task_change::Refused(portal, res, {"CreateTask"})) return;
+    Json task = task_change::Saved(portal, body.value("task", Json::object()));
     int number = 0;
     for (const auto& t : portal.Data()["tasks"]) number = std::max(number, t.value("taskNumber", 0));
     task["taskID"] = NewGuid(portal);

@@ -4,6 +4,7 @@
 #include "cli/command_support.h"
 #include "cli/help.h"
 #include "cli/list/option_values.h"
+#include "cli/tasks/tasks_change_command.h"
 #include "cli/tasks/tasks_list_flow.h"
 #include "cli/tasks/tasks_view_flow.h"
 #include "core/context.h"
@@ -144,6 +145,9 @@ Command* Create(Command& parent, const CliContext& context) {
                                      "track time on them (all but list and create work on task numbers).");
   CreateList(*group, context);
   CreateView(*group, context);
+  CreateCreate(*group, context);
+  CreateEdit(*group, context);
+  CreateStatus(*group, context);
   HelpSupport::ShowHelpWithoutSubcommand(*group, context);
   return group;
 }

@@ -1,0 +1,18 @@
+// What the changing task services share: failures after a change keep the
+// portal's status and name what happened, and the task loader they read with.
+#pragma once
+
+#include <string>
+
+#include "api/errors.h"
+
+namespace zorv::TaskChange {
+
+// `e` under a message of its own, keeping its status and sign-in flag; call it
+// inside the handler that caught `e`, which becomes the inner failure.
+ZorvApiException Rewrap(const ZorvApiException& e, const std::string& message);
+
+// The portal address without trailing "/".
+std::string Host(std::string host);
+
+}  // namespace zorv::TaskChange

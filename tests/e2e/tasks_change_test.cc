@@ -1,0 +1,164 @@
+// `tasks create`, `tasks edit` and `tasks status` as a user runs them: usage
+// errors before the sign-in, dry runs that change nothing (the portal's log
+// proves it), and the text and JSON results of real changes.
+#include <gtest/gtest.h>
+
+#include "e2e/portal_fixture.h"
+#include "fake_portal/lookup_routes.h"
+
+namespace {
+
+using e2e::RunResult;
+using Json = nlohmann::ordered_json;
+
+const char* kT5 = "7a000000-0000-4000-8000-000000000005";
+const char* kT6 = "7a000000-0000-4000-8000-000000000006";
+
+class TasksChangeE2e : public e2e::PortalTest {
+ protected:
+  void SetUp() override {
+    fake::lookup::SeedLookups(portal);
+    std::lock_guard lock(portal.DataMutex());
+    Json& data = portal.Data();
+    data["customValues"]["Version"] = Json::array({{{"integer", 40}, {"value", "4.0"}}});
+    data["tasks"] = Json::array({Task(kT5, 5, "Fix the login"), Task(kT6, 6, "Add export")});
+    data["descriptions"] = Json::object();
+  }
+  static Json Task(const char* id, int number, const char* name) {
+    return {{"taskID", id}, {"taskNumber", number}, {"taskName", name}, {"productID", fake::lookup::kDesktop},
+            {"status", 1},  {"priority", "Prio2"}};
+  }
+  std::map<std::string, std::string> Desktop() const { return {{"ZORV_PRODUCT", "Calveen Desktop"}}; }
+  // Requests that change something: saves, modify requests and description updates.
+  size_t Changes() const {
+    size_t n = 0;
+    for (const auto& r : portal.Requests())
+      if (r.method == "PUT" || r.path == "/api/tasks/savetask" || r.path == "/api/tasks/modifytask") ++n;
+    return n;
+  }
+  static std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
+};
+
+TEST_F(TasksChangeE2e, UsageErrorsComeBeforeTheSignIn) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"tasks", "create", "--priority", "1"}, "A task needs a name. Use --name \"...\"."},
+      {{"tasks", "create", "--name", "x", "--description", "a", "--description-file", "f"},
+       "Use either --description or --description-file, not both."},
+      {{"tasks", "edit", kT5, "--priority", "1"}, "Tasks are changed by task number (10211 or T10211), not by id."},
+      {{"tasks", "edit", "T5", "--worked", "3", "--clear", "worked"},
+       "--worked is given twice (set and cleared, or repeated). A property can be changed once per call."},
+      {{"tasks", "edit", "T5", "--clear", "priority"},
+       "Cannot clear 'priority'. Known: component, department, severity, developer, supporter, responsible, deadline, "
+       "version, closed-in, implement-in, reference, ticket, grouping, order-number, order-position, depends-on, "
+       "estimate, estimate-comment, worked, pull-request, operating-system, reproduction-component, "
+       "reproduction-database, reproduction-element, reproduction-sql-server, customers, description."},
+      {{"tasks", "edit", "T5", "--clear", "Developer,foo"},
+       "Cannot clear 'foo'. Known: component, department, severity, developer, supporter, responsible, deadline, "
+       "version, closed-in, implement-in, reference, ticket, grouping, order-number, order-position, depends-on, "
+       "estimate, estimate-comment, worked, pull-request, operating-system, reproduction-component, "
+       "reproduction-database, reproduction-element, reproduction-sql-server, customers, description."},
+      {{"tasks", "status", "T1", "T2", "--worked", "3"},
+       "The worked time can only be set for one task at a time (it is the total of that task)."},
+      {{"tasks", "status", "T1", "--comment", " "}, "--comment needs text."},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Zorv(c.args);
+    EXPECT_EQ(r.exit_code, 2) << c.args[1];
+    EXPECT_EQ(FirstLine(r.err), "Error: " + c.error);
+  }
+  EXPECT_TRUE(portal.Requests().empty());
+}
+
+TEST_F(TasksChangeE2e, DryRunsReadButSendNoChange) {
+  Login();
+  RunResult create = Zorv({"tasks", "create", "--name", "Draft", "--component", "back", "--dry-run", "--json"}, Desktop());
+  ASSERT_EQ(create.exit_code, 0) << create.err;
+  EXPECT_EQ(Json::parse(create.out), Json::parse(R"({"dryRun": true, "properties": [
+      {"property": "name", "label": "Name", "value": "Draft"},
+      {"property": "component", "label": "Component", "value": "Backend"}],
+      "description": false, "warnings": []})"));
+
+  RunResult edit = Zorv({"tasks", "edit", "T5", "--priority", "1", "--description", "a\\nb", "--dry-run"}, Desktop());
+  ASSERT_EQ(edit.exit_code, 0) << edit.err;
+  EXPECT_NE(edit.out.find("Property"), std::string::npos);
+  EXPECT_NE(edit.out.find("Current"), std::string::npos);
+  EXPECT_NE(edit.out.find("2 lines"), std::string::npos) << edit.out;
+  EXPECT_NE(edit.out.find("Dry run: nothing was changed. Run the command again without --dry-run to apply these "
+                          "changes.\n"),
+            std::string::npos)
+      << edit.out;
+
+  RunResult status = Zorv({"tasks", "status", "T5", "T6", "--to", "progress", "--dry-run", "--json"}, Desktop());
+  ASSERT_EQ(status.exit_code, 0) << status.err;
+  Json document = Json::parse(status.out);
+  EXPECT_EQ(document["dryRun"], true);
+  EXPECT_EQ(document["tasks"][1]["after"], "In Progress");
+  EXPECT_EQ(Changes(), 0u) << "no save, modify request or description update";
+}
+
+TEST_F(TasksChangeE2e, CreateShowsTheNewTaskLikeView) {
+  Login();
+  RunResult text = Zorv({"tasks", "create", "--name", "New one", "--priority", "1", "--fields", "priority"}, Desktop());
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_EQ(text.err, "Created T7.\n");
+  EXPECT_NE(text.out.find("New one"), std::string::npos) << text.out;
+
+  RunResult json = Zorv({"tasks", "create", "--name", "Second", "--json"}, Desktop());
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_EQ(json.err, "");
+  Json document = Json::parse(json.out);
+  EXPECT_EQ(document["number"], 8);
+  EXPECT_EQ(document["name"], "Second");
+}
+
+TEST_F(TasksChangeE2e, EditReportsEachPropertyAndWhatAFailureLeftChanged) {
+  Login();
+  RunResult edit = Zorv({"tasks", "edit", "T5", "--priority", "1", "--estimate", "3", "--reference", "R-1"}, Desktop());
+  ASSERT_EQ(edit.exit_code, 0) << edit.err;
+  EXPECT_NE(edit.out.find("Changed 3 properties of T5.\n"), std::string::npos) << edit.out;
+
+  RunResult same = Zorv({"tasks", "edit", "5", "--priority", "1", "--json"}, Desktop());
+  ASSERT_EQ(same.exit_code, 0) << same.err;
+  EXPECT_EQ(Json::parse(same.out)["changes"],
+            Json::parse(R"([{"property": "priority", "label": "Priority", "before": "Prio1", "after": "Prio1",
+                             "changed": false}])"));
+
+  {
+    std::lock_guard lock(portal.DataMutex());
+    portal.Data()["deniedClaims"] = {"AssignTaskDeveloper"};
+  }
+  portal.ClearLog();
+  // Sent in the order of the options in the property table, not of the command line.
+  RunResult failed = Zorv({"tasks", "edit", "T5", "--estimate", "4", "--developer", "@me", "--priority", "2"}, Desktop());
+  EXPECT_EQ(failed.exit_code, 1);
+  EXPECT_EQ(failed.err,
+            "Error: Could not change developer of T5: You are not allowed to change this (the claims ModifyTask and "
+            "AssignTaskDeveloper is needed). Already changed: priority. The remaining changes were not sent.\n");
+  EXPECT_EQ(portal.Count("POST", "/api/tasks/modifytask"), 2u);
+}
+
+TEST_F(TasksChangeE2e, StatusMovesSeveralTasksInOneRequest) {
+  Login();
+  RunResult text = Zorv({"tasks", "status", "T5", "6", "T5", "--to", "In Progress", "--closed-in", "4.0"}, Desktop());
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_EQ(portal.Count("POST", "/api/tasks/modifytask"), 1u);
+  EXPECT_NE(text.out.find("Closed in   4.0\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Status      In Progress (In progress)\n"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Set the status of 2 tasks to In Progress.\n"), std::string::npos) << text.out;
+
+  RunResult one = Zorv({"tasks", "status", "T5", "--to", "New", "--worked", "3h", "--json"}, Desktop());
+  ASSERT_EQ(one.exit_code, 0) << one.err;
+  Json document = Json::parse(one.out);
+  EXPECT_EQ(document["worked"], 3);
+  EXPECT_EQ(document["tasks"][0]["workedAfter"], 3);
+  EXPECT_EQ(document["tasks"][0]["before"], "In Progress");
+
+  RunResult missing = Zorv({"tasks", "status", "T5"}, Desktop());
+  EXPECT_EQ(missing.exit_code, 2);
+  EXPECT_EQ(FirstLine(missing.err).rfind("Error: Which status? Use --to <status>. ", 0), 0u) << missing.err;
+}
+
+}  // namespace
