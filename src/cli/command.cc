@@ -31,13 +31,25 @@ bool ParseResult::Json() const { return command && command->GlobalFlagGiven("--j
 
 bool ParseResult::Flag(const CLI::Option* option) { return option && option->count() > 0; }
 
-std::optional<int> ParseResult::Int(const CLI::Option* option) {
-  if (!option || option->count() == 0) return std::nullopt;
-  std::string text = option->results().back();
+namespace {
+// A value the option's check has accepted.
+int ToInt(std::string text) {
   if (!text.empty() && text.front() == '+') text.erase(0, 1);
   int value = 0;
   std::from_chars(text.data(), text.data() + text.size(), value);
   return value;
+}
+}  // namespace
+
+std::optional<int> ParseResult::Int(const CLI::Option* option) {
+  if (!option || option->count() == 0) return std::nullopt;
+  return ToInt(option->results().back());
+}
+
+std::vector<int> ParseResult::Ints(const CLI::Option* option) {
+  std::vector<int> values;
+  for (const std::string& text : Texts(option)) values.push_back(ToInt(text));
+  return values;
 }
 
 std::optional<std::string> ParseResult::Text(const CLI::Option* option) {
@@ -123,6 +135,10 @@ CLI::Option* Command::AddTexts(const std::string& names, const std::string& desc
       ->expected(1)
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+}
+
+CLI::Option* Command::AddInts(const std::string& names, const std::string& description) {
+  return AddTexts(names, description)->type_name(kInt)->check(CLI::Validator(CheckInt, "INT"));
 }
 
 CLI::Option* Command::AddArgument(const std::string& name, const std::string& description, bool required) {

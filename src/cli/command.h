@@ -44,6 +44,7 @@ struct ParseResult {
   static std::optional<int> Int(const CLI::Option* option);
   static std::optional<std::string> Text(const CLI::Option* option);
   static std::vector<std::string> Texts(const CLI::Option* option);
+  static std::vector<int> Ints(const CLI::Option* option);
 };
 
 class Command : public CLI::App {
@@ -64,6 +65,8 @@ class Command : public CLI::App {
   CLI::Option* AddText(const std::string& names, const std::string& description);
   // Repeatable: one value per occurrence.
   CLI::Option* AddTexts(const std::string& names, const std::string& description);
+  // Repeatable whole numbers: one per occurrence, no comma lists.
+  CLI::Option* AddInts(const std::string& names, const std::string& description);
   // A positional argument taking exactly one value.
   CLI::Option* AddArgument(const std::string& name, const std::string& description, bool required = true);
   // A required positional argument taking one value or more.

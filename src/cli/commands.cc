@@ -4,6 +4,7 @@
 #include "cli/auth/auth_command.h"
 #include "cli/command.h"
 #include "cli/config/config_command.h"
+#include "cli/errors/errors_command.h"
 #include "cli/products/products_command.h"
 #include "cli/tasks/tasks_command.h"
 #include "core/context.h"
@@ -15,6 +16,7 @@ void AddCommandGroups(Command& root, const CliContext& context) {
   ConfigCommand::Create(root, context);
   ProductsCommand::Create(root, context);
   TasksCommand::Create(root, context);
+  ErrorsCommand::Create(root, context);
   ApiCommand::Create(root, context);
 }
 

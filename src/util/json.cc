@@ -146,6 +146,11 @@ std::string Document(const Json& value) {
 }
 
 std::optional<Json> TryParse(std::string_view text, int max_depth) {
+  std::string ignored;
+  return TryParse(text, max_depth, ignored);
+}
+
+std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& error) {
   bool too_deep = false;
   Json::parser_callback_t cb = [&](int d, Json::parse_event_t event, Json&) {
     if (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) {
@@ -153,9 +158,19 @@ std::optional<Json> TryParse(std::string_view text, int max_depth) {
     }
     return !too_deep;
   };
-  Json doc = Json::parse(text.begin(), text.end(), cb, /*allow_exceptions=*/false);
-  if (too_deep || doc.is_discarded()) return std::nullopt;
-  return doc;
+  try {
+    Json doc = Json::parse(text.begin(), text.end(), cb);
+    if (!too_deep && !doc.is_discarded()) return doc;
+  } catch (const Json::parse_error& e) {
+    // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." without the tag.
+    std::string_view what = e.what();
+    if (size_t tag = what.find("] "); what.starts_with("[json.exception") && tag != std::string_view::npos)
+      what.remove_prefix(tag + 2);
+    error = std::string(what);
+    return std::nullopt;
+  }
+  error = "the document is nested more than " + std::to_string(max_depth) + " levels deep";
+  return std::nullopt;
 }
 
 }  // namespace zorv::json

@@ -29,5 +29,9 @@ std::string Document(const Json& value);
 // Parses text; nullopt on any syntax error. Nesting deeper than `max_depth` counts as an error.
 std::optional<Json> TryParse(std::string_view text, int max_depth = 256);
 
+// As TryParse; on failure `error` receives the parser's description of the fault
+// ("syntax error while parsing value - ...", with line and column).
+std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& error);
+
 }  // namespace json
 }  // namespace zorv

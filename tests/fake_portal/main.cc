@@ -1,14 +1,17 @@
 // Runs the fake portal on its own, for trying zorv by hand and for benchmarks:
-//   fake_portal_server [port] [--tasks N] [--delay MS]
+//   fake_portal_server [port] [--tasks N] [--errors N] [--delay MS]
 //   then   ZORV_HOST=http://127.0.0.1:PORT zorv ...
 // --tasks seeds the lookup products and N plain tasks of Calveen Desktop (see
-// task_routes.h); --delay makes every answer wait MS milliseconds.
+// task_routes.h); --errors the lookup products and N errors of Calveen Desktop (see
+// error_routes.h); --delay makes every answer wait MS milliseconds.
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
 #include <string>
 
+#include "fake_portal/error_routes.h"
 #include "fake_portal/fake_portal.h"
+#include "fake_portal/lookup_routes.h"
 #include "fake_portal/task_routes.h"
 
 int main(int argc, char** argv) {
@@ -17,15 +20,20 @@ int main(int argc, char** argv) {
   sigaddset(&set, SIGINT);
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
-  int port = 0, tasks = -1, delay = 0;
+  int port = 0, tasks = -1, errors = -1, delay = 0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--tasks" && i + 1 < argc) tasks = std::atoi(argv[++i]);
+    else if (arg == "--errors" && i + 1 < argc) errors = std::atoi(argv[++i]);
     else if (arg == "--delay" && i + 1 < argc) delay = std::atoi(argv[++i]);
     else port = std::atoi(argv[i]);
   }
   fake::FakePortal portal(port);
   if (tasks >= 0) fake::tasks::SeedTasks(portal, tasks);
+  if (errors >= 0) {
+    if (tasks < 0) fake::lookup::SeedLookups(portal);
+    fake::errors::SeedErrors(portal, errors);
+  }
   if (delay > 0) portal.DelayEveryAnswer(std::chrono::milliseconds(delay));
   std::cout << portal.BaseUrl() << std::endl;
   int sig = 0;

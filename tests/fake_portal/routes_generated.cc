@@ -111,6 +111,24 @@ Json EntriesOf(FakePortal& portal, const std::string& table, const std::string& 
   return all.contains(Lower(id)) ? all[Lower(id)] : Json::array();
 }
 
+// The error list's filter fields that the seeded data can answer; the others are
+// accepted and ignored.
+bool MatchesErrorFilter(const Json& row, const Json& filter) {
+  auto listed = [&](const char* key, const char* property, bool wanted) {
+    if (!filter.contains(key) || !filter[key].is_array() || filter[key].empty()) return true;
+    bool found = std::find(filter[key].begin(), filter[key].end(), Get(row, property)) != filter[key].end();
+    return found == wanted;
+  };
+  if (filter.contains("errorId") && Get(row, "errorID") != filter["errorId"]) return false;
+  if (filter.contains("errorIdStartsWith") &&
+      !std::to_string(row.value("errorID", 0)).starts_with(std::to_string(filter["errorIdStartsWith"].get<int>())))
+    return false;
+  if (filter.contains("taskId") && Lower(row.value("taskID", "")) != Lower(filter["taskId"].get<std::string>()))
+    return false;
+  return listed("status", "status", true) && listed("statusNot", "status", false) && listed("type", "type", true) &&
+         listed("typeNot", "type", false);
+}
+
 void Seed(Json& data) {
   data["products"] = Json::array({{{"name", "Calveen"}, {"productID", kProductId}, {"ticketSystemType", "None"}}});
   data["users"] = Json::array(
@@ -162,12 +180,26 @@ void Seed(Json& data) {
                                        {"activityDate", "2026-05-05T00:00:00+02:00"},
                                        {"productID", kProductId}}});
   data["activeTimeTracking"] = nullptr;
+  // The error's "user", "errorUserAsignments" and "linkedErrorReportCount" are sent only
+  // when the request asks for them, as the portal does.
   data["applicationErrors"] = Json::array({{{"applicationErrorID", kErrorId},
                                             {"errorID", 90},
                                             {"status", "New"},
                                             {"type", "Exception"},
                                             {"exception", "NullReferenceException"},
+                                            {"stackTrace", "at Login.Run()\r\nat Main()"},
                                             {"reportCount", 1},
+                                            {"linkedErrorReportCount", 1},
+                                            {"pdUserCount", 1},
+                                            {"component", 4},
+                                            {"fixedWithVersionInt", 12},
+                                            {"fixedWithVersion", "1.2"},
+                                            {"mustBeImplementedIn", 12},
+                                            {"taskID", kTaskId},
+                                            {"linkedTaskNumber", 10211},
+                                            {"linkedTaskName", "Fix the login"},
+                                            {"user", {{"fullName", "Ann Example"}, {"username", "ann"}}},
+                                            {"errorUserAsignments", Json::array({{{"user", {{"fullName", "Ann Example"}}}}})},
                                             {"productID", kProductId},
                                             {"creationTime", "2026-04-01T10:00:00Z"}}});
   data["errorHistory"] = {{kErrorId, Json::array()}};
@@ -175,6 +207,7 @@ void Seed(Json& data) {
                                        {"ticketID", 1234},
                                        {"applicationErrorID", kErrorId},
                                        {"applicationErrorNumber", 90},
+                                       {"customerID", kCustomerId},
                                        {"exceptionMessage", "Object reference not set"},
                                        {"hasFiles", true},
                                        {"hasLogs", false},
@@ -508,14 +541,29 @@ void InstallErrors(FakePortal& p) {
     Json body = ExpectRequest(portal, req, "application-error list", kJson);
     std::lock_guard lock(portal.DataMutex());
     const Json filter = body.value("filter", Json::object());
+    const bool assignments = body.value("includeErrorUserAssignments", false);
     Json rows = Json::array();
-    for (const auto& row : portal.Data()["applicationErrors"])
-      if (!filter.contains("errorId") || row["errorID"] == filter["errorId"]) rows.push_back(row);
+    for (Json row : portal.Data()["applicationErrors"]) {
+      if (!MatchesErrorFilter(row, filter)) continue;
+      for (const char* hidden : {"user", "linkedErrorReportCount"}) row.erase(hidden);
+      if (!assignments) row.erase("errorUserAsignments");
+      rows.push_back(std::move(row));
+    }
+    SortRows(rows, Get(body, "querySettings"));
     SendJson(res, Page(Search(rows, Get(body, "search"), {"exception"}), Get(body, "querySettings")));
   });
   p.Route("GET", errors + "/" + kGuid, [](FakePortal& portal, const Request& req, Response& res) {
     ExpectRequest(portal, req, "application error", kJson);
-    SendRow(portal, res, "applicationErrors", "applicationErrorID", Json(req.matches[1].str()), "application error");
+    std::lock_guard lock(portal.DataMutex());
+    Json* found = Find(portal.Data()["applicationErrors"], "applicationErrorID", Json(req.matches[1].str()));
+    if (!found) return SendProblem(res, 404, "Not Found", "The application error does not exist.");
+    Json row = *found;
+    const std::pair<const char*, const char*> includes[] = {{"IncludeUser", "user"},
+                                                            {"IncludeErrorUserAssignments", "errorUserAsignments"},
+                                                            {"IncludeLinkedErrorReportCount", "linkedErrorReportCount"}};
+    for (const auto& [parameter, property] : includes)
+      if (req.get_param_value(parameter) != "true") row.erase(property);
+    SendJson(res, row);
   });
   p.Route("GET", errors + "/" + kGuid + "/history", [](FakePortal& portal, const Request& req, Response& res) {
     ExpectRequest(portal, req, "application-error history", kText);
@@ -583,6 +631,11 @@ void InstallErrors(FakePortal& p) {
       if (filter.contains("errorNumber") && row["applicationErrorNumber"] != filter["errorNumber"]) continue;
       rows.push_back(row);
     }
+    if (body.value("includeCustomer", false))
+      for (auto& row : rows)
+        if (Json* customer = Find(portal.Data()["customers"], "customerID", Get(row, "customerID")))
+          row["customer"] = *customer;
+    SortRows(rows, Get(body, "querySettings"));
     SendJson(res, Page(rows, Get(body, "querySettings")));
   });
   p.Route("GET", reports + "/" + kGuid, [](FakePortal& portal, const Request& req, Response& res) {

@@ -1,0 +1,133 @@
+#include <gtest/gtest.h>
+
+#include "e2e/portal_fixture.h"
+#include "fake_portal/lookup_routes.h"
+
+namespace {
+
+using e2e::RunResult;
+using Json = nlohmann::ordered_json;
+
+const std::string kDesktop = fake::lookup::kDesktop;
+const std::string kErrorId = "e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b8c";
+const std::string kErrors = "/api/errors/application-errors";
+
+class ErrorsE2e : public e2e::PortalTest {
+ protected:
+  void SetUp() override {
+    fake::lookup::SeedLookups(portal);
+    std::lock_guard lock(portal.DataMutex());
+    Json& errors = portal.Data()["applicationErrors"];
+    for (int n = 91; n <= 92; ++n)
+      errors.push_back({{"applicationErrorID", "e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b" + std::to_string(n)},
+                        {"errorID", n},
+                        {"status", "Fixed"},
+                        {"type", "DatabaseError"},
+                        {"exception", "Timeout expired\x1b[2J"},
+                        {"reportCount", n - 90}});
+    portal.Data()["customValues"]["Component"] = Json::array({{{"integer", 4}, {"value", "Login"}}});
+    portal.Data()["customValues"]["Version"] = Json::array({{{"integer", 12}, {"value", "1.2"}}});
+  }
+  RunResult Errors(std::vector<std::string> args, std::optional<std::string> input = std::nullopt) {
+    args.insert(args.begin(), "errors");
+    args.insert(args.end(), {"--product", kDesktop});
+    return Zorv(args, {}, std::move(input));
+  }
+};
+
+TEST_F(ErrorsE2e, TheGroupShowsItsHelpAndUsageErrorsNeedNoPortal) {
+  RunResult help = Zorv({"errors"});
+  EXPECT_EQ(help.exit_code, 0);
+  const size_t list = help.out.find("\n  list "), view = help.out.find("\n  view <error> ");
+  EXPECT_NE(view, std::string::npos) << help.out;
+  EXPECT_LT(list, view) << help.out;
+
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{"list", "--since", "7d", "--modified-after", "2026-06-01"}, "Use either --since or --modified-after, not both."},
+      {{"list", "--created-after", "soon"},
+       "Invalid value 'soon' for --created-after. Use an age such as 12h, 7d, 2w or 3m, or a date such as 2026-06-01."},
+      {{"list", "--columns", "number,nope"},
+       "Unknown column 'nope'. Known: number, status, type, exception, reports, users, last-version, developer, "
+       "priority, dev-priority, component, fixed-in, implement-in, customers, fix-comment, memo, task, created, "
+       "modified, id."},
+      {{"view", "E 90"}, "'E 90' is not an error. Use the error number (90 or E90) or the id of the error."},
+      {{"view", "90", "--max-lines", "-1"}, "--max-lines must be 0 (no limit) or more."},
+      {{"view", "90", "--history-limit", "0"}, "--history-limit must be at least 1."},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Errors(c.args);
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+    EXPECT_TRUE(r.err.starts_with("Error: " + c.message + "\n\n")) << r.err;
+  }
+  for (auto args : std::vector<std::vector<std::string>>{{"list", "--scope", "everything"}, {"list", "--priority", "1,3"}}) {
+    RunResult r = Errors(args);
+    EXPECT_EQ(r.exit_code, 2) << r.err;
+  }
+  // The filter values are checked with the request: without a session that comes first.
+  RunResult status = Errors({"list", "--status", "done"});
+  EXPECT_EQ(status.exit_code, 3);
+  EXPECT_EQ(status.err, "Error: Not signed in. Run 'zorv auth login'.\n");
+  EXPECT_TRUE(portal.Requests().empty());
+}
+
+TEST_F(ErrorsE2e, ListPagesInTextAndJson) {
+  Login();
+  RunResult text = Errors({"list", "--limit", "2", "--filter-json", "-"}, R"({"reportsFromVersion": 520})");
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_EQ(text.err, "");
+  EXPECT_NE(text.out.find("│ E90   │ New    │ Exception      │ NullReferenceException │ 1       │ 1     │              │ Ann Example │"), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Ann Example"), std::string::npos) << text.out;
+  EXPECT_EQ(text.out.find('\x1b'), std::string::npos) << "portal texts cannot drive the terminal";
+  EXPECT_NE(text.out.find("Showing 1-2 of 3 errors."), std::string::npos) << text.out;
+  EXPECT_NE(text.out.find("Next page: zorv errors list --limit 2 --filter-json '{\"reportsFromVersion\": 520}' --product " +
+                          kDesktop + " --page 2"),
+            std::string::npos)
+      << text.out;
+  Json body = Json::parse(portal.Requests().back().body);
+  EXPECT_EQ(body["filter"]["reportsFromVersion"], 520);
+  EXPECT_EQ(body["includeErrorUserAssignments"], true);
+
+  RunResult json = Errors({"list", "--json", "--columns", "id,number", "--status", "fixed", "--sort", "-number"});
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_EQ(json.err, "");
+  Json page = Json::parse(json.out);
+  EXPECT_EQ(page["total"], 2);
+  EXPECT_EQ(page["hasMore"], false);
+  ASSERT_EQ(page["items"].size(), 2u);
+  EXPECT_EQ(page["items"][0].dump(), R"({"id":"e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b92","number":92})");
+  EXPECT_EQ(Json::parse(portal.Requests().back().body)["filter"]["status"].dump(), R"(["Fixed"])");
+
+  RunResult empty = Errors({"list", "--number", "7"});
+  EXPECT_EQ(empty.exit_code, 0);
+  EXPECT_EQ(empty.out, "No errors found.\n");
+}
+
+TEST_F(ErrorsE2e, ViewByNumberInTextAndJsonWithWarnings) {
+  Login();
+  RunResult text = Errors({"view", "e90"});
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_EQ(text.err, "");
+  for (const char* part : {"E90  NullReferenceException", "Login", "1.2", "Ann Example", "T10211 - Fix the login",
+                           "Stack trace", "at Login.Run()", "Reports (1)", "R1234"})
+    EXPECT_NE(text.out.find(part), std::string::npos) << part << "\n" << text.out;
+
+  portal.Enqueue("GET", kErrors + "/" + kErrorId + "/history", {.status = 500, .body = R"({"title":"Down"})"});
+  RunResult json = Errors({"view", "90", "--json", "--fields", "status,comments,url"});
+  ASSERT_EQ(json.exit_code, 0) << json.err;
+  EXPECT_EQ(json.err, "");
+  Json document = Json::parse(json.out);
+  EXPECT_EQ(document["status"], "New");
+  EXPECT_EQ(document["comments"], Json::array());
+  EXPECT_EQ(document["url"], portal.BaseUrl() + "/errors/application-errors/" + kErrorId + "?productId=" + kDesktop);
+  EXPECT_EQ(document["warnings"].dump(),
+            R"(["Could not load the history (ZORV API 500: Down); comments are left out."])");
+
+  RunResult missing = Errors({"view", "E99"});
+  EXPECT_EQ(missing.exit_code, 1);
+  EXPECT_EQ(missing.err, "Error: Error E99 was not found in product " + kDesktop + ".\n");
+}
+
+}  // namespace
