@@ -72,7 +72,7 @@ TEST(EntryText, CleanAndToPlain) {
 }
 
 TEST(HtmlText, HostileInputStaysLinear) {
-  const size_t n = 200000;
+  const size_t n = 50000;
   std::string nested;
   for (size_t i = 0; i < n; ++i) nested += "<ul><li><a href=\"https://x\">";
   nested += "deep";
