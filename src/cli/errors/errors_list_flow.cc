@@ -4,6 +4,7 @@
 
 #include "cli/command.h"
 #include "cli/output/paged_output.h"
+#include "cli/tasks/list_page.h"
 #include "cli/tasks/task_session.h"
 #include "core/context.h"
 #include "core/tasks/warning_sink.h"
@@ -21,22 +22,12 @@ int RunAsync(const CliContext& context, const ParseResult& result, bool json, co
   ErrorListService service(session.Session, WarningSink::For(warnings));
   const PagedResult<ErrorRow> page = service.ListAsync(session.Product, query, request.Page, columns, cancel);
 
-  if (json) {
-    const auto id = [](const ErrorRow& row) -> std::optional<std::string> {
-      if (!row.Error->ApplicationErrorID) return std::nullopt;
-      return row.Error->ApplicationErrorID->ToString();
-    };
-    result.Out() << json::Document(PagedOutput::ToJson(page, columns, id, warnings.Items));
-    return 0;
-  }
-  TaskWarnings::Write(result.Err(), context.ErrorPalette(), warnings.Items);
-  // A filter read from standard input stands in the hint as the text itself.
-  std::optional<ListOptions::ReplacedValue> replaced;
-  if (query.FilterJson) replaced = ListOptions::ReplacedValue{"--filter-json", *query.FilterJson};
-  const std::string next = ListOptions::NextPageCommand(result, request.Page.Page + 1, replaced);
-  PagedOutput::WriteTable(RichTables::CreateConsole(result.Out(), context.OutputPalette(), context.TableWidth()), page,
-                          columns, "errors", next, kFilterAdvice);
-  return 0;
+  const auto id = [](const ErrorRow& row) -> std::optional<std::string> {
+    if (!row.Error->ApplicationErrorID) return std::nullopt;
+    return row.Error->ApplicationErrorID->ToString();
+  };
+  return WriteListPage(context, result, json, request, page, columns, id, warnings.Items, query.FilterJson, "errors",
+                       kFilterAdvice);
 }
 
 }  // namespace zorv::ErrorsListFlow
