@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -437,40 +438,94 @@ void InstallTasks(FakePortal& p) {
   });
 }
 
+// With the data lock held: a change request (save, delete, start, stop, convert) is
+// counted in "timeChanges" and answered with "failTimeAt" when its turn has come; any
+// request is answered 403 when the user lacks every one of `claims` ("deniedClaims").
+bool TimeRefused(FakePortal& portal, Response& res, std::initializer_list<const char*> claims, bool change) {
+  Json& data = portal.Data();
+  if (change) {
+    const int n = data.value("timeChanges", 0) + 1;
+    data["timeChanges"] = n;
+    const Json fail = data.value("failTimeAt", Json::object());
+    if (fail.value("at", 0) == n) {
+      const int status = fail.value("status", 500);
+      SendProblem(res, status, "Failure", "Injected failure of time change " + std::to_string(n) + ".");
+      return true;
+    }
+  }
+  const Json denied = data.value("deniedClaims", Json::array());
+  for (const char* claim : claims)
+    if (std::find(denied.begin(), denied.end(), Json(claim)) == denied.end()) return false;
+  SendProblem(res, 403, "Forbidden", "The claim is missing.");
+  return true;
+}
+
+// A stored record as the portal sends it: the executer's name only when asked for.
+Json TimeRecord(FakePortal& portal, Json row, bool executer) {
+  row.erase("executerName");
+  if (executer)
+    if (Json* user = Find(portal.Data()["users"], "userID", Get(row, "executerID")))
+      row["executerName"] = Get(*user, "fullName");
+  return row;
+}
+
+bool OfProduct(const Json& row, const std::string& product) {
+  return product.empty() || !row.contains("productID") || Lower(row.value("productID", "")) == Lower(product);
+}
+
+void SendTimeRecord(FakePortal& portal, const Request& req, Response& res, const char* key, const Json& value) {
+  std::lock_guard lock(portal.DataMutex());
+  if (TimeRefused(portal, res, {"TrackTime", "ViewBillingHours"}, false)) return;
+  Json* found = Find(portal.Data()["billingHours"], key, value);
+  if (!found || !OfProduct(*found, req.get_param_value("ProductId")))
+    return SendProblem(res, 404, "Not Found", "The billing hour does not exist.");
+  SendJson(res, TimeRecord(portal, *found, req.get_param_value("IncludeExecuter") == "true"));
+}
+
 void InstallBillingHours(FakePortal& p) {
   p.Route("POST", "/api/billing-hours/list", [](FakePortal& portal, const Request& req, Response& res) {
     Json body = ExpectRequest(portal, req, "billing-hour list", kJson);
     std::lock_guard lock(portal.DataMutex());
+    if (TimeRefused(portal, res, {"TrackTime", "ViewBillingHours"}, false)) return;
     Json rows = Json::array();
-    for (const auto& row : portal.Data()["billingHours"])
-      if (!body.contains("taskId") || Lower(row.value("taskID", "")) == Lower(Get(body, "taskId").get<std::string>()))
-        rows.push_back(row);
+    for (const auto& row : portal.Data()["billingHours"]) {
+      if (body.contains("taskId") && Lower(row.value("taskID", "")) != Lower(Get(body, "taskId").get<std::string>()))
+        continue;
+      if (row.value("type", "") == "InternalWork" && !body.value("includeInternalWork", false)) continue;
+      rows.push_back(TimeRecord(portal, row, body.value("includeExecuter", false)));
+    }
     SortRows(rows, Get(body, "querySettings"));
     SendJson(res, Page(rows, Get(body, "querySettings")));
   });
   p.Route("POST", "/api/billing-hours/save", [](FakePortal& portal, const Request& req, Response& res) {
     Json body = ExpectRequest(portal, req, "billing-hour save", kJson);
     std::lock_guard lock(portal.DataMutex());
+    if (TimeRefused(portal, res, {"TrackTime"}, true)) return;
     Json record = body.value("billingHour", Json::object());
     Json& all = portal.Data()["billingHours"];
     if (record.contains("billingHourID"))
       if (Json* found = Find(all, "billingHourID", record["billingHourID"])) {
         found->update(record);
-        return SendJson(res, *found);
+        return SendJson(res, TimeRecord(portal, *found, true));
       }
+    int number = 500;
+    for (const auto& row : all) number = std::max(number, row.value("billingHourNumber", 0));
     record["billingHourID"] = NewGuid(portal);
-    record["billingHourNumber"] = 500 + static_cast<int>(all.size()) + 1;
+    record["billingHourNumber"] = number + 1;
+    if (Json* task = Find(portal.Data()["tasks"], "taskID", Get(record, "taskID")))
+      record["taskNumber"] = Get(*task, "taskNumber");
     all.push_back(record);
-    SendJson(res, record);
+    SendJson(res, TimeRecord(portal, record, true));
   });
   p.Route("GET", std::string("/api/billing-hours/") + kGuid, [](FakePortal& portal, const Request& req, Response& res) {
     ExpectRequest(portal, req, "billing hour", kJson);
-    SendRow(portal, res, "billingHours", "billingHourID", Json(req.matches[1].str()), "billing hour");
+    SendTimeRecord(portal, req, res, "billingHourID", Json(req.matches[1].str()));
   });
   p.Route("DELETE", std::string("/api/billing-hours/") + kGuid,
           [](FakePortal& portal, const Request& req, Response& res) {
             ExpectRequest(portal, req, "billing-hour delete", nullptr);
             std::lock_guard lock(portal.DataMutex());
+            if (TimeRefused(portal, res, {"ModifyBillingHours", "TrackTime"}, true)) return;
             Json& all = portal.Data()["billingHours"];
             Json* found = Find(all, "billingHourID", Json(req.matches[1].str()));
             if (!found) return SendProblem(res, 404, "Not Found", "The billing hour does not exist.");
@@ -479,50 +534,63 @@ void InstallBillingHours(FakePortal& p) {
           });
   p.Route("GET", "/api/billing-hours/by-number/(-?\\d+)", [](FakePortal& portal, const Request& req, Response& res) {
     ExpectRequest(portal, req, "billing hour by number", kJson);
-    SendRow(portal, res, "billingHours", "billingHourNumber", Json(std::stoi(req.matches[1].str())), "billing hour");
+    SendTimeRecord(portal, req, res, "billingHourNumber", Json(std::stoi(req.matches[1].str())));
   });
   p.Route("GET", "/api/billing-hours/time-tracking/active", [](FakePortal& portal, const Request& req, Response& res) {
     ExpectRequest(portal, req, "active time tracking", kJson);
     std::lock_guard lock(portal.DataMutex());
+    if (TimeRefused(portal, res, {"TrackTime"}, false)) return;
     const Json& active = portal.Data()["activeTimeTracking"];
     if (active.is_null())
       res.status = 204;
     else
       SendJson(res, active);
   });
-  p.Route("POST", "/api/billing-hours/time-tracking/start", [](FakePortal& portal, const Request& req, Response& res) {
+  // A stopped record keeps its time in "hours", as the portal stores it.
+  const auto stop = [](FakePortal& portal, Json& active) {
+    active["endedAt"] = NowIso();
+    active["hours"] = std::round((Epoch(active["endedAt"]) - Epoch(active["startedAt"])) / 36.0) / 100;
+    Json stopped = active;
+    portal.Data()["billingHours"].push_back(stopped);
+    active = nullptr;
+    return stopped;
+  };
+  p.Route("POST", "/api/billing-hours/time-tracking/start", [stop](FakePortal& portal, const Request& req, Response& res) {
     Json body = ExpectRequest(portal, req, "time-tracking start", kJson);
     std::lock_guard lock(portal.DataMutex());
+    if (TimeRefused(portal, res, {"TrackTime"}, true)) return;
     Json answer = Json::object();
     Json& active = portal.Data()["activeTimeTracking"];
-    if (!active.is_null()) {
-      active["endedAt"] = NowIso();
-      answer["stopped"] = active;
-    }
     const Json parameters = body.value("parameters", Json::object());
+    if (!active.is_null()) answer["stopped"] = stop(portal, active);
     active = {{"billingHourID", NewGuid(portal)},
               {"type", "InternalWork"},
               {"startedAt", NowIso()},
               {"taskID", parameters.value("taskId", "")},
               {"productID", parameters.value("productId", "")}};
+    if (Json* task = Find(portal.Data()["tasks"], "taskID", Get(parameters, "taskId"))) {
+      active["taskNumber"] = Get(*task, "taskNumber");
+      active["title"] = Get(*task, "taskName");
+    }
     answer["started"] = active;
     SendJson(res, answer);
   });
-  p.Route("POST", "/api/billing-hours/time-tracking/stop", [](FakePortal& portal, const Request& req, Response& res) {
+  p.Route("POST", "/api/billing-hours/time-tracking/stop", [stop](FakePortal& portal, const Request& req, Response& res) {
     ExpectRequest(portal, req, "time-tracking stop", kJson);
     std::lock_guard lock(portal.DataMutex());
+    if (TimeRefused(portal, res, {"TrackTime"}, true)) return;
     Json& active = portal.Data()["activeTimeTracking"];
-    if (active.is_null()) return SendProblem(res, 404, "Not Found", "No time tracking is running.");
-    active["endedAt"] = NowIso();
-    Json stopped = active;
-    portal.Data()["billingHours"].push_back(stopped);
-    active = nullptr;
-    SendJson(res, stopped);
+    if (active.is_null()) {
+      res.status = 204;
+      return;
+    }
+    SendJson(res, stop(portal, active));
   });
   p.Route("POST", "/api/billing-hours/time-tracking/convert",
           [](FakePortal& portal, const Request& req, Response& res) {
             Json body = ExpectRequest(portal, req, "time-tracking convert", kJson);
             std::lock_guard lock(portal.DataMutex());
+            if (TimeRefused(portal, res, {"ModifyBillingHours"}, true)) return;
             const Json parameters = body.value("parameters", Json::object());
             int converted = 0;
             for (const auto& id : parameters.value("billingHourIds", Json::array()))

@@ -7,6 +7,7 @@
 #include "cli/tasks/tasks_change_command.h"
 #include "cli/tasks/tasks_list_flow.h"
 #include "cli/tasks/tasks_view_flow.h"
+#include "cli/tasks/time_command.h"
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/query/date_filter.h"
@@ -148,6 +149,7 @@ Command* Create(Command& parent, const CliContext& context) {
   CreateCreate(*group, context);
   CreateEdit(*group, context);
   CreateStatus(*group, context);
+  TasksTimeCommand::Create(*group, context);
   HelpSupport::ShowHelpWithoutSubcommand(*group, context);
   return group;
 }

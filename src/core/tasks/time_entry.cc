@@ -12,9 +12,6 @@ namespace {
 
 constexpr double kTicksPerHour = 36'000'000'000.0;
 
-// Halves to even on the double itself, as the portal's own rounding does.
-double RoundHours(double hours) { return std::nearbyint(hours * 100) / 100; }
-
 // "yyyy-MM-ddTHH:mm:ssZ" in UTC, no fraction.
 std::string UtcText(const DateTimeOffset& time) { return time.ToUtc().ToIso7().substr(0, 19) + "Z"; }
 
@@ -37,10 +34,6 @@ std::optional<std::chrono::year_month_day> IsoDate(std::string_view text) {
                                   std::chrono::day{static_cast<unsigned>(*d)}};
   if (!day.ok()) return std::nullopt;
   return day;
-}
-
-std::chrono::year_month_day LocalDay(const DateTimeOffset& now) {
-  return *IsoDate(now.ToLocal().ToIso().substr(0, 10));
 }
 
 std::string DayText(const std::chrono::year_month_day& day) {
@@ -85,15 +78,20 @@ TimeEntry TimeEntry::From(const models::BillingHour& hour) {
 
 Ticks TimeEntry::ElapsedAt(const TimeEntry& entry, const DateTimeOffset& now) {
   if (entry.IsRunning()) return now.Utc() > entry.Start->Utc() ? now.Utc() - entry.Start->Utc() : Ticks{0};
-  return Ticks{std::llround(entry.Hours * kTicksPerHour)};
+  return HoursSpan(entry.Hours);
 }
+
+Ticks TimeEntry::HoursSpan(double hours) { return Ticks{std::llround(hours * kTicksPerHour)}; }
+
+double TimeEntry::RoundHours(double hours) { return std::nearbyint(hours * 100) / 100; }
+
+double TimeEntry::InHours(Ticks span) { return static_cast<double>(span.count()) / kTicksPerHour; }
 
 Json TimeEntry::ToJson(const TimeEntry& entry, const DateTimeOffset& now) {
   auto guid = [](const std::optional<Guid>& id) { return id ? Json(id->ToString()) : Json(); };
   auto number = [](const std::optional<int>& n) { return n ? Json(*n) : Json(); };
   auto text = [](const std::string& s) { return s.empty() ? Json() : Json(s); };
-  const double hours = entry.IsRunning() ? static_cast<double>(ElapsedAt(entry, now).count()) / kTicksPerHour
-                                         : entry.Hours;
+  const double hours = entry.IsRunning() ? InHours(ElapsedAt(entry, now)) : entry.Hours;
   Json json = Json::object();
   json["id"] = entry.Id.IsEmpty() ? Json() : Json(entry.Id.ToString());
   json["number"] = number(entry.Number);
@@ -126,6 +124,10 @@ TimeEntryReference TimeEntryReference::Parse(std::string_view value) {
 }
 
 namespace TimeInput {
+
+std::chrono::year_month_day LocalDay(const DateTimeOffset& time) {
+  return *IsoDate(time.ToLocal().ToIso().substr(0, 10));
+}
 
 double Number(std::string_view text) {
   std::string_view t = text::Trim(text);

@@ -43,6 +43,10 @@ struct TimeEntry {
   static Json ToJson(const TimeEntry& entry, const DateTimeOffset& now);
   // Running: start to now, never negative; otherwise the stored hours.
   static Ticks ElapsedAt(const TimeEntry& entry, const DateTimeOffset& now);
+  // Two decimals, halves to even on the double itself, as the portal's own rounding does.
+  static double RoundHours(double hours);
+  static double InHours(Ticks span);
+  static Ticks HoursSpan(double hours);
 
   bool operator==(const TimeEntry&) const = default;
 };
@@ -65,6 +69,8 @@ std::chrono::year_month_day ParseDate(std::string_view value, std::string_view o
 double ParseHours(std::string_view value, std::string_view option);
 // "now", a time of today ("9:30", "09:30") or a date and time; local without an offset.
 DateTimeOffset ParseMoment(std::string_view value, std::string_view option, const DateTimeOffset& now);
+// The calendar date of the instant in the local zone.
+std::chrono::year_month_day LocalDay(const DateTimeOffset& time);
 // Digits with at most one decimal point; NaN otherwise.
 double Number(std::string_view text);
 
