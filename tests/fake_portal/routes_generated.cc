@@ -482,6 +482,15 @@ void SendTimeRecord(FakePortal& portal, const Request& req, Response& res, const
   SendJson(res, TimeRecord(portal, *found, req.get_param_value("IncludeExecuter") == "true"));
 }
 
+// The number a new record gets: one above every stored and the running one.
+int NextTimeNumber(FakePortal& portal) {
+  int number = 500;
+  for (const auto& row : portal.Data()["billingHours"]) number = std::max(number, row.value("billingHourNumber", 0));
+  const Json& active = portal.Data()["activeTimeTracking"];
+  if (active.is_object()) number = std::max(number, active.value("billingHourNumber", 0));
+  return number + 1;
+}
+
 void InstallBillingHours(FakePortal& p) {
   p.Route("POST", "/api/billing-hours/list", [](FakePortal& portal, const Request& req, Response& res) {
     Json body = ExpectRequest(portal, req, "billing-hour list", kJson);
@@ -508,10 +517,8 @@ void InstallBillingHours(FakePortal& p) {
         found->update(record);
         return SendJson(res, TimeRecord(portal, *found, true));
       }
-    int number = 500;
-    for (const auto& row : all) number = std::max(number, row.value("billingHourNumber", 0));
     record["billingHourID"] = NewGuid(portal);
-    record["billingHourNumber"] = number + 1;
+    record["billingHourNumber"] = NextTimeNumber(portal);
     if (Json* task = Find(portal.Data()["tasks"], "taskID", Get(record, "taskID")))
       record["taskNumber"] = Get(*task, "taskNumber");
     all.push_back(record);
@@ -564,6 +571,7 @@ void InstallBillingHours(FakePortal& p) {
     const Json parameters = body.value("parameters", Json::object());
     if (!active.is_null()) answer["stopped"] = stop(portal, active);
     active = {{"billingHourID", NewGuid(portal)},
+              {"billingHourNumber", NextTimeNumber(portal)},
               {"type", "InternalWork"},
               {"startedAt", NowIso()},
               {"taskID", parameters.value("taskId", "")},
