@@ -198,8 +198,9 @@ TEST_F(TasksTimeE2e, DurationsAndTotalsInTextAndJson) {
   EXPECT_TRUE(Has(with_running.out, "Total       2h 48m in 3 records, one is running\n")) << with_running.out;
   Json totals = Json::parse(Time({"list", "T5", "--json"}).out);
   EXPECT_EQ(totals["running"], true);
-  EXPECT_EQ(totals["totalHours"], 2.8);
-  EXPECT_EQ(totals["entries"][0]["hours"], 1.05);
+  // The timer keeps running while the commands run: the bound is the test's own pace.
+  EXPECT_NEAR(totals["totalHours"].get<double>(), 2.8, 0.05);
+  EXPECT_NEAR(totals["entries"][0]["hours"].get<double>(), 1.05, 0.05);
   EXPECT_EQ(totals["entries"][0]["end"], nullptr);
 }
 
