@@ -10,6 +10,10 @@
 namespace zorv::text {
 
 bool IsWhiteSpace(char32_t cp);
+inline bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsAsciiHexDigit(char c) {
+  return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
 
 // `s` without leading and trailing white space.
 std::string_view Trim(std::string_view s);

@@ -11,9 +11,7 @@ namespace zorv {
 namespace {
 
 bool IsAlpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-bool IsUnreserved(char c) { return IsAlpha(c) || IsDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
+bool IsUnreserved(char c) { return IsAlpha(c) || text::IsAsciiDigit(c) || c == '-' || c == '.' || c == '_' || c == '~'; }
 bool IsSubDelim(char c) {
   switch (c) {
     case '!': case '$': case '&': case '\'': case '(': case ')': case '*': case '+': case ',': case ';': case '=':
@@ -28,7 +26,7 @@ bool ValidComponent(std::string_view s, std::string_view extra) {
   for (size_t i = 0; i < s.size(); ++i) {
     char c = s[i];
     if (c == '%') {
-      if (i + 2 >= s.size() || !IsHex(s[i + 1]) || !IsHex(s[i + 2])) return false;
+      if (i + 2 >= s.size() || !text::IsAsciiHexDigit(s[i + 1]) || !text::IsAsciiHexDigit(s[i + 2])) return false;
       i += 2;
       continue;
     }
@@ -40,7 +38,7 @@ bool ValidComponent(std::string_view s, std::string_view extra) {
 bool ValidScheme(std::string_view s) {
   if (s.empty() || !IsAlpha(s[0])) return false;
   for (char c : s)
-    if (!IsAlpha(c) && !IsDigit(c) && c != '+' && c != '-' && c != '.') return false;
+    if (!IsAlpha(c) && !text::IsAsciiDigit(c) && c != '+' && c != '-' && c != '.') return false;
   return true;
 }
 
@@ -157,7 +155,7 @@ std::optional<Uri> Uri::Parse(std::string_view text) {
   if (has_port && !port.empty()) {
     int value = 0;
     auto [end, ec] = std::from_chars(port.data(), port.data() + port.size(), value);
-    if (ec != std::errc() || end != port.data() + port.size() || !IsDigit(port[0]) || value > 65535) return std::nullopt;
+    if (ec != std::errc() || end != port.data() + port.size() || !text::IsAsciiDigit(port[0]) || value > 65535) return std::nullopt;
     if (DefaultPort(uri.scheme) != value) uri.port = value;
   }
   uri.path = RemoveDotSegments(path);

@@ -17,7 +17,7 @@
 namespace zorv {
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using SteadyClock = std::chrono::steady_clock;
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -336,7 +336,7 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
     ~Detach() { c.multi_remove_handle(t.multi, t.easy); }
   } detach{c, transfer};
 
-  const auto deadline = Clock::now() + options.timeout;
+  const auto deadline = SteadyClock::now() + options.timeout;
   CURLcode result = CURLE_OK;
   for (;;) {
     int running = 0;
@@ -353,7 +353,7 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
     if (done) break;
     cancel.ThrowIfCancelled();
     bool limited = !(x.Streaming() && x.headers_done);
-    auto now = Clock::now();
+    auto now = SteadyClock::now();
     if (limited && now >= deadline)
       throw RequestTimeout("The request timed out after " + DurationText(options.timeout) + ".");
     int wait_ms = 1000;

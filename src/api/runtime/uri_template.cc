@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <stdexcept>
+#include "util/text.h"
 
 namespace zorv {
 namespace {
@@ -13,7 +14,6 @@ bool IsReserved(unsigned char c) {
   return kReserved.find(static_cast<char>(c)) != std::string_view::npos;
 }
 
-bool IsHex(char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }
 
 // Percent-encodes every byte outside the allowed set; with `reserved`, reserved
 // characters and existing %XX triplets pass unchanged.
@@ -23,7 +23,7 @@ void Encode(std::string& out, std::string_view text, bool reserved) {
     auto c = static_cast<unsigned char>(text[i]);
     if (IsUnreserved(c) || (reserved && IsReserved(c))) {
       out += static_cast<char>(c);
-    } else if (reserved && c == '%' && i + 2 < text.size() && IsHex(text[i + 1]) && IsHex(text[i + 2])) {
+    } else if (reserved && c == '%' && i + 2 < text.size() && text::IsAsciiHexDigit(text[i + 1]) && text::IsAsciiHexDigit(text[i + 2])) {
       out += text.substr(i, 3);
       i += 2;
     } else {

@@ -20,7 +20,6 @@ constexpr std::array<std::string_view, 10> kContentHeaders = {
     "Allow",         "Content-Disposition", "Content-Encoding", "Content-Language", "Content-Location",
     "Content-MD5",   "Content-Range",       "Expires",          "Last-Modified",    "Content-Length"};
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
 bool KeptAsIs(char c) {
   if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return true;
@@ -32,7 +31,7 @@ std::string EscapeForUri(std::string_view path) {
   std::string out;
   for (size_t i = 0; i < path.size(); ++i) {
     char c = path[i];
-    bool escape_sequence = c == '%' && i + 2 < path.size() && IsHex(path[i + 1]) && IsHex(path[i + 2]);
+    bool escape_sequence = c == '%' && i + 2 < path.size() && text::IsAsciiHexDigit(path[i + 1]) && text::IsAsciiHexDigit(path[i + 2]);
     if (KeptAsIs(c) || escape_sequence) {
       out += c;
     } else {

@@ -75,7 +75,6 @@ const std::unordered_map<std::string_view, char32_t>& Entities() {
 }
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "&#160;" or "&#xA0;" (digits in `ref`); zero, surrogates and values past U+10FFFF give U+FFFD.
 std::optional<char32_t> NumericReference(std::string_view ref) {
@@ -85,7 +84,7 @@ std::optional<char32_t> NumericReference(std::string_view ref) {
   uint64_t value = 0;
   for (char c : digits) {
     int d;
-    if (IsDigit(c)) d = c - '0';
+    if (text::IsAsciiDigit(c)) d = c - '0';
     else if (hex && c >= 'a' && c <= 'f') d = c - 'a' + 10;
     else if (hex && c >= 'A' && c <= 'F') d = c - 'A' + 10;
     else return std::nullopt;
@@ -227,7 +226,7 @@ size_t TagEnd(std::string_view html, size_t i) {
 std::string TagName(std::string_view inside) {
   size_t i = !inside.empty() && inside[0] == '/' ? 1 : 0;
   std::string name;
-  for (; i < inside.size() && (IsAsciiLetter(inside[i]) || IsDigit(inside[i]) || inside[i] == ':'); ++i)
+  for (; i < inside.size() && (IsAsciiLetter(inside[i]) || text::IsAsciiDigit(inside[i]) || inside[i] == ':'); ++i)
     name += static_cast<char>(inside[i] >= 'A' && inside[i] <= 'Z' ? inside[i] - 'A' + 'a' : inside[i]);
   return name;
 }

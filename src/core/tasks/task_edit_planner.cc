@@ -16,7 +16,6 @@
 namespace zorv {
 namespace {
 
-constexpr const char* kModify = "the claim ModifyTask";
 
 const Column<TaskDetail>* DetailField(std::string_view key) {
   for (const auto& column : TaskDetailColumns::Set().Columns())
@@ -39,14 +38,13 @@ std::optional<int> Digits(std::string_view t) {
   return value;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "yyyy-MM-dd", "yyyy-MM-ddTHH:mm", "yyyy-MM-dd HH:mm" or "yyyy-MM-ddTHH:mm:ss", nothing else.
 bool IsDateShape(std::string_view t) {
   auto shaped = [&](std::string_view shape) {
     if (t.size() != shape.size()) return false;
     for (size_t i = 0; i < shape.size(); ++i)
-      if (shape[i] == 'd' ? !IsDigit(t[i]) : t[i] != shape[i]) return false;
+      if (shape[i] == 'd' ? !text::IsAsciiDigit(t[i]) : t[i] != shape[i]) return false;
     return true;
   };
   return shaped("dddd-dd-dd") || shaped("dddd-dd-ddTdd:dd") || shaped("dddd-dd-dd dd:dd") ||
@@ -66,7 +64,7 @@ PlannedChange PlanCustomers(LookupService& lookups, const TaskEditRequest& reque
   change.Key = "customers";
   change.Label = "Customers";
   change.Before = [](const TaskDetail& task) { return CustomerLine(task.Customers); };
-  change.Requires = kModify;
+  change.Requires = kModifyTaskClaim;
   change.Customers.emplace();
   if (!request.Value) return change;
   std::vector<std::string> names = text::SplitTrimmed(*request.Value, ',');
@@ -96,7 +94,7 @@ PlannedChange PlanDescription(const TaskEditRequest& request) {
     change.Raw = change.Display;
   }
   change.Before = [](const TaskDetail& task) { return task.Description.value_or(std::string()); };
-  change.Requires = kModify;
+  change.Requires = kModifyTaskClaim;
   return change;
 }
 

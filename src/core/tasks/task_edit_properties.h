@@ -15,6 +15,9 @@
 
 namespace zorv {
 
+// The right that changing a task's properties requires, as refusals name it.
+inline constexpr const char* kModifyTaskClaim = "the claim ModifyTask";
+
 class TaskDetail;
 
 enum class TaskEditKind {

@@ -15,7 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace test_support;
 
-const char* kHost = "https://zorv.example.com";
 
 // A terminal: answers prompts from a list and records them.
 class PromptingInput : public ICliInput {

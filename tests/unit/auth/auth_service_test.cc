@@ -12,7 +12,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace test_support;
 
-const char* kHost = "https://zorv.example.com";
 
 // One log for the lock and the protector, so a test sees that every write of
 // token.dat (a Protect, or the delete of a Clear) happens while the lock is held.

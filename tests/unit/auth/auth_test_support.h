@@ -19,6 +19,8 @@
 
 namespace zorv::test_support {
 
+inline constexpr const char* kHost = "https://zorv.example.com";
+
 inline DateTimeOffset At(const char* iso) { return *DateTimeOffset::Parse(iso); }
 
 // A clock shared by the store, the refresher and the test.

@@ -37,14 +37,14 @@ class StandardInputFrom {
   int saved_;
 };
 
-struct Outcome {
+struct StdinOutcome {
   int code;
   std::string err;
 };
 
 class PasswordStdin : public ::testing::Test {
  protected:
-  Outcome Login() {
+  StdinOutcome Login() {
     CliContext context = testing::TestContext({{"ZORV_HOST", "https://zorv.example.com"}, {"ZORV_USERNAME", "ada"}});
     context.ConfigDirectory = dir.Path();
     context.SecretProtectorFactory = [this] {
@@ -89,7 +89,7 @@ TEST_F(PasswordStdin, OneLineOfAtMost4096BytesIsRead) {
     size_t calls = api->Calls().size();
     {
       StandardInputFrom in(pipe_fds[0]);
-      Outcome r = Login();
+      StdinOutcome r = Login();
       if (c.sent) {
         ASSERT_EQ(api->Calls().size(), calls + 1) << r.err;
         EXPECT_EQ(api->Calls().back(), "login ada " + *c.sent);
@@ -116,7 +116,7 @@ TEST_F(PasswordStdin, APasswordTypedAtATerminalIsNotEchoed) {
   ASSERT_GE(terminal, 0);
   api->on_login = [](auto&&...) { return LoginAttempt{}; };
 
-  std::future<Outcome> login;
+  std::future<StdinOutcome> login;
   {
     StandardInputFrom in(terminal);
     login = std::async(std::launch::async, [this] { return Login(); });

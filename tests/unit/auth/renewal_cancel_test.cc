@@ -11,7 +11,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace test_support;
 
-const char* kHost = "https://zorv.example.com";
 
 TEST(RenewalAndCancellation, ARenewalInFlightIsSavedWithinItsGraceAndEndsAfterIt) {
   struct Case {

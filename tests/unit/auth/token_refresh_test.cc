@@ -16,7 +16,6 @@ namespace {
 using namespace std::chrono_literals;
 using namespace test_support;
 
-const char* kHost = "https://zorv.example.com";
 
 class TokenRefreshTest : public ::testing::Test {
  protected:

@@ -8,20 +8,16 @@
 #include "core/context.h"
 #include "util/text.h"
 #include "util/utf8.h"
+#include "unit/text_lines.h"
 
 namespace zorv {
 namespace {
 
+using testing::SplitLines;
+
 using DetailPage::Entry;
 using DetailPage::PropertyGroup;
 using DetailPage::Section;
-
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 std::string StripCodes(const std::string& text) { return std::regex_replace(text, std::regex("\x1b\\[[0-9;]*m"), ""); }
 
@@ -31,7 +27,7 @@ size_t ColumnOf(const std::string& line, const std::string& needle, size_t from 
   return at == std::string::npos ? at : utf8::Length(line.substr(0, at));
 }
 
-std::string Lines(int count, const std::string& prefix = "line ") {
+std::string NumberedLines(int count, const std::string& prefix = "line ") {
   std::string text;
   for (int i = 1; i <= count; ++i) text += (i > 1 ? "\n" : "") + prefix + std::to_string(i);
   return text;
@@ -101,7 +97,7 @@ TEST(DetailPage, WidthIs120WhenRedirectedElseTheWindowClampedTo60To160) {
 
 TEST(DetailPage, EveryLineFillsTheWidthAndColoursChangeNothingElse) {
   const std::vector<Section> sections = {
-      {"Description", DetailPage::Limited(Lines(80), 60, 0), false},
+      {"Description", DetailPage::Limited(NumberedLines(80), 60, 0), false},
       {"Links (1)", Blocks::Text(kLongValue), true},
       {"Attachments (2)", Blocks::Text("one\ntwo"), true},
   };
@@ -157,7 +153,7 @@ TEST(DetailPage, RowsSplitAnOddWidthWithTheLargerHalfOnTheRight) {
 TEST(DetailPage, BodiesOfThreeAndSevenLinesBothGetNineLines) {
   std::ostringstream out;
   const auto console = RichTables::CreateConsole(out, Palette::Disabled(), 100);
-  DetailPage::WriteRows(console, {{"A", Blocks::Text(Lines(3))}, {"B", Blocks::Text(Lines(7))}});
+  DetailPage::WriteRows(console, {{"A", Blocks::Text(NumberedLines(3))}, {"B", Blocks::Text(NumberedLines(7))}});
   const std::vector<std::string> lines = SplitLines(out.str());
   ASSERT_EQ(lines.size(), 9u);
   EXPECT_NE(lines[3].find("line 3"), std::string::npos);
@@ -195,11 +191,11 @@ TEST(DetailPage, LimitedCutsToTheMaximumAndCountsWhatIsLeftOut) {
     std::string note;  // "" for none
   };
   const Case cases[] = {
-      {Lines(61), 60, 60, "line 60", "... 1 more line. Use --max-lines 0 to show everything."},
-      {Lines(62), 60, 60, "line 60", "... 2 more lines. Use --max-lines 0 to show everything."},
-      {Lines(61), 0, 61, "line 61", ""},
-      {Lines(61), -1, 61, "line 61", ""},
-      {Lines(60), 60, 60, "line 60", ""},
+      {NumberedLines(61), 60, 60, "line 60", "... 1 more line. Use --max-lines 0 to show everything."},
+      {NumberedLines(62), 60, 60, "line 60", "... 2 more lines. Use --max-lines 0 to show everything."},
+      {NumberedLines(61), 0, 61, "line 61", ""},
+      {NumberedLines(61), -1, 61, "line 61", ""},
+      {NumberedLines(60), 60, 60, "line 60", ""},
       {"a\r\nb\rc", 1, 1, "a", "... 2 more lines. Use --max-lines 0 to show everything."},
       {"a\nb\n", 2, 2, "b", "... 1 more line. Use --max-lines 0 to show everything."},
   };
@@ -241,7 +237,7 @@ TEST(DetailPage, HistoryShowsTextsUpTo160CharactersWhole) {
 
 TEST(DetailPage, CommentHeadingsNameTheAuthorAndMarks) {
   const std::vector<Entry> entries = {{std::nullopt, "", "first", true, false, false},
-                                      {std::nullopt, "Ada", Lines(3), true, true, true}};
+                                      {std::nullopt, "Ada", NumberedLines(3), true, true, true}};
   const std::vector<std::string> lines = Draw(*DetailPage::CommentsBody(entries, 2, "No comments."), 80);
   const std::vector<std::string> expected = {
       "Unknown", "  first", "", "Ada    public  AI", "  line 1", "  line 2",
@@ -277,7 +273,7 @@ TEST(DetailPage, TrimLinesDropsSpacesBeforeTheEndAndItsColourCodes) {
 TEST(DetailPage, LineCountAgreesWithTheDrawing) {
   std::ostringstream out;
   const auto console = RichTables::CreateConsole(out, Palette::Disabled(), 80);
-  const auto body = Blocks::Stack({Blocks::Text(kLongValue), DetailPage::Limited(Lines(5), 3, 2)});
+  const auto body = Blocks::Stack({Blocks::Text(kLongValue), DetailPage::Limited(NumberedLines(5), 3, 2)});
   for (int width : {14, 30, 55, 76}) {
     EXPECT_EQ(DetailPage::LineCount(console, *body, width), static_cast<int>(Draw(*body, width).size()));
     // In a panel of that inner width nothing is cut and no blank line is added.

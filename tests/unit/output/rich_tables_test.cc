@@ -5,16 +5,12 @@
 #include "cli/output/rich_tables.h"
 #include "core/context.h"
 #include "util/utf8.h"
+#include "unit/text_lines.h"
 
 namespace zorv {
 namespace {
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using testing::SplitLines;
 
 const std::string kGuid = "5f0c6e0e-1c2d-4a4b-9d7e-0a1b2c3d4e5f";
 const std::string kLong =

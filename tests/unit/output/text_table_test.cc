@@ -8,11 +8,11 @@ namespace zorv {
 namespace {
 
 const std::vector<std::string> kHeaders = {"Area", "Commands"};
-const std::vector<std::vector<std::string>> kRows = {{"config", "get, set"}, {"tasks", "list, view"}};
+const std::vector<std::vector<std::string>> kTableRows = {{"config", "get, set"}, {"tasks", "list, view"}};
 
 TEST(TextTable, PadsEveryColumnButTheLast) {
   std::ostringstream out;
-  TextTable::Write(out, kHeaders, kRows, nullptr, {}, "  ");
+  TextTable::Write(out, kHeaders, kTableRows, nullptr, {}, "  ");
   EXPECT_EQ(out.str(),
             "  Area    Commands\n"
             "  ------  ----------\n"
@@ -23,7 +23,7 @@ TEST(TextTable, PadsEveryColumnButTheLast) {
 TEST(TextTable, ColoursEnclosePaddingAndStylesGetThePaddedText) {
   const Palette palette(true);
   std::ostringstream out;
-  TextTable::Write(out, kHeaders, kRows, &palette,
+  TextTable::Write(out, kHeaders, kTableRows, &palette,
                    {[&](const std::string& s) { return palette.Cyan(s); }, nullptr}, "");
   EXPECT_EQ(out.str(),
             "\x1b[1mArea  \x1b[0m  \x1b[1mCommands\x1b[0m\n"

@@ -11,7 +11,7 @@ namespace {
 
 using namespace test_support;
 
-constexpr const char* kGuid = "6f9619ff-8b86-d011-b42d-00c04fc964ff";
+constexpr const char* kProductGuid = "6f9619ff-8b86-d011-b42d-00c04fc964ff";
 constexpr const char* kInvalidDefault =
     "The setting 'product' in config.json is invalid: Expected a product GUID. Use 'zorv products use <name>' to "
     "choose a product by name.";
@@ -25,7 +25,7 @@ std::string Describe(const std::optional<ProductSelection>& selection) {
 
 TEST(ProductSelect, OptionThenEnvironmentThenNearestFolderThenDefault) {
   const CliConfig config{{"product.path:/work/repo", "Orbit"},
-                         {"product.path:/work/repo/sub", kGuid},
+                         {"product.path:/work/repo/sub", kProductGuid},
                          {"product.path:/work/blank", ""},
                          {"product", "{6F9619FF-8B86-D011-B42D-00C04FC964FF}"}};
   const CliConfig invalid_default{{"product.path:/work/repo", "Orbit"}, {"product", "Calveen"}};
@@ -38,10 +38,10 @@ TEST(ProductSelect, OptionThenEnvironmentThenNearestFolderThenDefault) {
   } cases[] = {
       {" Calveen Desktop ", "Orbit", "/work/repo", &config, "Calveen Desktop from option"},
       {"  ", " Orbit ", "/work/repo", &config, "Orbit from environment"},
-      {std::nullopt, "", "/work/repo/sub/deep/er", &config, std::string(kGuid) + " from path /work/repo/sub"},
+      {std::nullopt, "", "/work/repo/sub/deep/er", &config, std::string(kProductGuid) + " from path /work/repo/sub"},
       {std::nullopt, " \t", "/work/repo/other", &config, "Orbit from path /work/repo"},
-      {std::nullopt, std::nullopt, "/work/repository", &config, std::string(kGuid) + " from default"},
-      {std::nullopt, std::nullopt, "/work/blank", &config, std::string(kGuid) + " from default"},
+      {std::nullopt, std::nullopt, "/work/repository", &config, std::string(kProductGuid) + " from default"},
+      {std::nullopt, std::nullopt, "/work/blank", &config, std::string(kProductGuid) + " from default"},
       {std::nullopt, std::nullopt, "/", &CliConfig::Empty(), "none"},
       // An invalid stored default only matters when nothing else selects.
       {"Server", std::nullopt, "/elsewhere", &invalid_default, "Server from option"},

@@ -13,7 +13,7 @@ namespace {
 
 using namespace test_support;
 
-const ResolvedProduct kDesktop{*Guid::Parse(fake::lookup::kDesktop), "Calveen Desktop"};
+const ResolvedProduct kDesktopProduct{*Guid::Parse(fake::lookup::kDesktop), "Calveen Desktop"};
 const char* kQuery = "/api/tasks/query";
 
 class TaskListTest : public PortalSessionTest {
@@ -27,7 +27,7 @@ class TaskListTest : public PortalSessionTest {
   PagedResult<TaskRow> List(const TaskListQuery& query, PageRequest page = {1, 30, 0},
                             std::optional<std::string> columns = std::nullopt) {
     TaskListService service(session, WarningSink::For(warnings));
-    return service.ListAsync(kDesktop, query, page, TaskColumns::Set().Select(columns), {});
+    return service.ListAsync(kDesktopProduct, query, page, TaskColumns::Set().Select(columns), {});
   }
   // The message of the usage failure, with the paths the portal saw before it.
   std::string Refusal(const TaskListQuery& query) {

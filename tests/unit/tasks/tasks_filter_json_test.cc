@@ -6,7 +6,7 @@ namespace zorv {
 namespace {
 
 // The filter as the portal receives it, or the failure's message.
-std::string Outcome(const std::string& text) {
+std::string FilterOutcome(const std::string& text) {
   try {
     return models::WriteModel(TasksFilterJson::Parse(text));
   } catch (const QueryException& e) {
@@ -32,7 +32,7 @@ TEST(TasksFilterJson, AcceptedValues) {
        R"({"creator":["0f8fad5b-d9cb-469f-a165-70867728950e"],"noDeveloperAssigned":false,"showLinkedTasks":false,"taskBoard":"0f8fad5b-d9cb-469f-a165-70867728950e","type":"All","withoutTB":false})"},
       {R"({"grouping":[" x "],"tasknumberstartswith":-2147483648})", R"({"grouping":[" x "],"noDeveloperAssigned":false,"showLinkedTasks":false,"taskNumberStartsWith":-2147483648,"type":"All","withoutTB":false})"},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(Outcome(text), expected) << text;
+  for (const auto& [text, expected] : cases) EXPECT_EQ(FilterOutcome(text), expected) << text;
 }
 
 TEST(TasksFilterJson, RefusedValuesWithTheirMessages) {
@@ -64,13 +64,13 @@ TEST(TasksFilterJson, RefusedValuesWithTheirMessages) {
       {R"({"statuses":[1]})", "--filter-json: unknown property 'statuses'."},
       {R"({"status":[1],"prio":"x","type":1})", must("prio", "a list of a number")},
   };
-  for (const auto& [text, expected] : cases) EXPECT_EQ(Outcome(text), expected) << text;
+  for (const auto& [text, expected] : cases) EXPECT_EQ(FilterOutcome(text), expected) << text;
 
   for (const std::string& text : std::vector<std::string>{"", "{", R"({"status":[1})", "{'a':1}", std::string(100, '[') + std::string(100, ']')}) {
-    const std::string message = Outcome("{\"x\":" + text + "}");
+    const std::string message = FilterOutcome("{\"x\":" + text + "}");
     EXPECT_EQ(message.rfind("--filter-json is not valid JSON: ", 0), 0u) << text << " -> " << message;
   }
-  EXPECT_EQ(Outcome("").rfind("--filter-json is not valid JSON: ", 0), 0u);
+  EXPECT_EQ(FilterOutcome("").rfind("--filter-json is not valid JSON: ", 0), 0u);
 }
 
 }  // namespace

@@ -5,18 +5,14 @@
 #include "cli/output/text_layout.h"
 #include "cli/tasks/task_detail_output.h"
 #include "core/tasks/task_detail_columns.h"
+#include "unit/text_lines.h"
 
 namespace zorv {
 namespace {
 
-using models::BillingHourType;
+using testing::SplitLines;
 
-std::vector<std::string> SplitLines(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
+using models::BillingHourType;
 
 std::string Draw(const Blocks::Block& block, int width = 200) {
   std::string out;
