@@ -5,14 +5,15 @@
 
 #include "e2e/portal_fixture.h"
 #include "fake_portal/lookup_routes.h"
+#include "fake_portal/task_change_routes.h"
 
 namespace {
 
 using e2e::RunResult;
 using Json = nlohmann::ordered_json;
 
-const char* kT5 = "7a000000-0000-4000-8000-000000000005";
-const char* kT6 = "7a000000-0000-4000-8000-000000000006";
+using fake::task_change::kT5;
+using fake::task_change::kT6;
 
 class TasksChangeE2e : public e2e::PortalTest {
  protected:

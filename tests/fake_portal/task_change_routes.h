@@ -14,6 +14,10 @@
 
 namespace fake::task_change {
 
+// Ids of the seeded tasks 5 and 6.
+inline constexpr const char* kT5 = "7a000000-0000-4000-8000-000000000005";
+inline constexpr const char* kT6 = "7a000000-0000-4000-8000-000000000006";
+
 // With the data lock held: counts the request, then answers the injected failure or
 // the 403 of the first denied claim. True when it answered.
 bool Refused(FakePortal& portal, httplib::Response& res, const std::vector<std::string>& claims);

@@ -9,14 +9,15 @@
 #include "core/tasks/task_edit_service.h"
 #include "core/tasks/task_status_service.h"
 #include "unit/lookup/portal_session.h"
+#include "fake_portal/task_change_routes.h"
 
 namespace zorv {
 namespace {
 
 using fake::Json;
 
-const char* kT5 = "7a000000-0000-4000-8000-000000000005";
-const char* kT6 = "7a000000-0000-4000-8000-000000000006";
+using fake::task_change::kT5;
+using fake::task_change::kT6;
 const ResolvedProduct kProduct{*Guid::Parse(fake::lookup::kDesktop), "Calveen Desktop", ProductSource::Option, {}};
 
 class TaskChangeTest : public test_support::PortalSessionTest {

@@ -9,7 +9,7 @@ namespace zorv {
 namespace {
 
 template <class Call>
-std::string Outcome(Call&& call) {
+std::string InputOutcome(Call&& call) {
   try {
     return call();
   } catch (const QueryException& e) {
@@ -26,7 +26,7 @@ TEST(TimeInput, HoursTable) {
       {"1h30", "refused"}, {"30m1h", "refused"}, {"h30m", "refused"}, {"", "refused"}, {"1e1", "refused"},
       {"1.2.3", "refused"}};
   for (const auto& [value, expected] : cases) {
-    const std::string got = Outcome([&] {
+    const std::string got = InputOutcome([&] {
       double h = TimeInput::ParseHours(value, "--hours");
       char text[32];
       std::snprintf(text, sizeof text, "%g", h);
@@ -39,7 +39,7 @@ TEST(TimeInput, HoursTable) {
 TEST(TimeInput, DatesAndMoments) {
   const DateTimeOffset now = *DateTimeOffset::Parse("2026-10-19T22:30:00Z");  // 00:30 on the 20th in Berlin
   auto day = [&](const std::string& value) {
-    return Outcome([&] {
+    return InputOutcome([&] {
       auto d = TimeInput::ParseDate(value, "--date", now);
       char text[16];
       std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(d.year()), unsigned(d.month()), unsigned(d.day()));
@@ -55,7 +55,7 @@ TEST(TimeInput, DatesAndMoments) {
             "Invalid value '2026-10-19 09:30' for --date. Use today, yesterday or a date such as 2026-10-19.");
 
   auto moment = [&](const std::string& value) {
-    return Outcome([&] { return TimeInput::ParseMoment(value, "--start", now).ToIso(); });
+    return InputOutcome([&] { return TimeInput::ParseMoment(value, "--start", now).ToIso(); });
   };
   EXPECT_EQ(moment("Now"), now.ToIso());
   EXPECT_EQ(moment("9:30"), "2026-10-20T09:30:00+02:00");
@@ -72,7 +72,7 @@ TEST(TimeEntry, ReferencesAndJson) {
   EXPECT_EQ(TimeEntryReference::Parse(" 5814 ").Number, 5814);
   EXPECT_TRUE(TimeEntryReference::Parse("0f8fad5b-d9cb-469f-a165-70867728950e").Id.has_value());
   for (const std::string bad : {"0", "-3", "x5814"})
-    EXPECT_EQ(Outcome([&] { return std::to_string(*TimeEntryReference::Parse(bad).Number); }),
+    EXPECT_EQ(InputOutcome([&] { return std::to_string(*TimeEntryReference::Parse(bad).Number); }),
               "'" + bad + "' is not a time record. Name it by its number (5814) or its id (GUID); 'zorv tasks time "
                           "list <task>' shows them.");
 

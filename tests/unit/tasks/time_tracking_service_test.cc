@@ -7,22 +7,23 @@
 #include "core/errors.h"
 #include "core/tasks/time_tracking_service.h"
 #include "unit/lookup/portal_session.h"
+#include "fake_portal/task_change_routes.h"
 
 namespace zorv {
 namespace {
 
 using fake::Json;
 
-const char* kT5 = "7a000000-0000-4000-8000-000000000005";
+using fake::task_change::kT5;
 const char* kA = "b0000000-0000-4000-8000-000000000701";
 const char* kB = "b0000000-0000-4000-8000-000000000702";
 const char* kZero = "00000000-0000-0000-0000-000000000000";
-const ResolvedProduct kProduct{*Guid::Parse(fake::lookup::kDesktop), "Calveen Desktop", ProductSource::Option, {}};
+const ResolvedProduct kTimeProduct{*Guid::Parse(fake::lookup::kDesktop), "Calveen Desktop", ProductSource::Option, {}};
 // 14:00 in Berlin, the zone of the unit tests.
 const DateTimeOffset kNow = *DateTimeOffset::Parse("2026-10-19T12:00:00Z");
 
 template <class Call>
-std::string Outcome(Call&& call) {
+std::string ServiceOutcome(Call&& call) {
   try {
     call();
   } catch (const QueryException& e) {
@@ -103,7 +104,7 @@ TEST(TimeServiceChecks, NewTimeMessagesAndValues) {
       {{.Start = "10:00", .End = "14:01"}, "ok"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Outcome([&] { TaskTimeService::ReadNewTime(c.request, kNow); }), c.expected) << c.expected;
+    EXPECT_EQ(ServiceOutcome([&] { TaskTimeService::ReadNewTime(c.request, kNow); }), c.expected) << c.expected;
 
   using Values = TaskTimeService::TimeValues;
   const DateTimeOffset day = *DateTimeOffset::Parse("2026-10-19T00:00:00Z");
@@ -132,12 +133,12 @@ TEST(TimeServiceChecks, EditMessagesInOrder) {
       {{.Description = ""}, "ok"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(Outcome([&] { TaskTimeService::CheckEdit(c.request, kNow); }), c.expected) << c.expected;
+    EXPECT_EQ(ServiceOutcome([&] { TaskTimeService::CheckEdit(c.request, kNow); }), c.expected) << c.expected;
 }
 
 TEST_F(TimeServiceTest, AddSavesExactlyTheRecordsProperties) {
   TimeChangeResult added =
-      Service().AddAsync(kProduct, TaskReference::ForNumber(5), {.Description = " Fixed it \n", .Hours = "1.5"}, kNow,
+      Service().AddAsync(kTimeProduct, TaskReference::ForNumber(5), {.Description = " Fixed it \n", .Hours = "1.5"}, kNow,
                          false, {});
   EXPECT_EQ(LastBody("/api/billing-hours/save"),
             Json::parse(std::string(R"({"billingHour": {"activities": "Fixed it", "activityDate": "2026-10-19T00:00:00+00:00",
@@ -149,7 +150,7 @@ TEST_F(TimeServiceTest, AddSavesExactlyTheRecordsProperties) {
   EXPECT_EQ(added.Entry.Executer, "Ada Lovelace");
   EXPECT_FALSE(added.Before);
 
-  Service().AddAsync(kProduct, TaskReference::ForNumber(5),
+  Service().AddAsync(kTimeProduct, TaskReference::ForNumber(5),
                      {.Title = " Pairing ", .Start = "09:00", .End = "10:30", .User = "@me"}, kNow, false, {});
   const Json range = LastBody("/api/billing-hours/save")["billingHour"];
   EXPECT_EQ(range["hours"], 0) << "a record with a start sends no hours";
@@ -159,14 +160,14 @@ TEST_F(TimeServiceTest, AddSavesExactlyTheRecordsProperties) {
   EXPECT_FALSE(range.contains("activities"));
 
   const size_t saves = portal.Count("POST", "/api/billing-hours/save");
-  TimeChangeResult dry = Service().AddAsync(kProduct, TaskReference::ForNumber(5), {.Hours = "2"}, kNow, true, {});
+  TimeChangeResult dry = Service().AddAsync(kTimeProduct, TaskReference::ForNumber(5), {.Hours = "2"}, kNow, true, {});
   EXPECT_TRUE(dry.DryRun);
   EXPECT_EQ(dry.Entry.Title, "Fix the login");
   EXPECT_EQ(portal.Count("POST", "/api/billing-hours/save"), saves) << "a dry run saves nothing";
 }
 
 TEST_F(TimeServiceTest, EditSavesTheLoadedRecordWithTheChanges) {
-  TimeChangeResult edited = Service().EditAsync(kProduct, TimeEntryReference::Parse("701"), {.Title = "New"}, kNow,
+  TimeChangeResult edited = Service().EditAsync(kTimeProduct, TimeEntryReference::Parse("701"), {.Title = "New"}, kNow,
                                                 false, {});
   EXPECT_EQ(LastBody("/api/billing-hours/save"),
             Json::parse(std::string(R"({"billingHour": {"activities": "Read it", "activityDate": "2026-05-05T00:00:00+02:00",
@@ -179,7 +180,7 @@ TEST_F(TimeServiceTest, EditSavesTheLoadedRecordWithTheChanges) {
   EXPECT_EQ(edited.Entry.Title, "New");
 
   // Only --date moves a duration to that day and keeps its hours.
-  Service().EditAsync(kProduct, TimeEntryReference::Parse(kA), {.Description = "", .Date = "2026-10-01"}, kNow, false,
+  Service().EditAsync(kTimeProduct, TimeEntryReference::Parse(kA), {.Description = "", .Date = "2026-10-01"}, kNow, false,
                       {});
   const Json moved = LastBody("/api/billing-hours/save")["billingHour"];
   EXPECT_EQ(moved["activityDate"], "2026-10-01T00:00:00+00:00");
@@ -201,18 +202,18 @@ TEST_F(TimeServiceTest, EditSavesTheLoadedRecordWithTheChanges) {
       "A record needs both --start and --end; this one has no start yet.",
       "--date goes with --hours. A record with a start and an end has its day from the start."};
   for (size_t i = 0; i < std::size(refused); ++i)
-    EXPECT_EQ(Outcome([&] {
-                Service().EditAsync(kProduct, TimeEntryReference::Parse(refused[i].second), refused[i].first, kNow,
+    EXPECT_EQ(ServiceOutcome([&] {
+                Service().EditAsync(kTimeProduct, TimeEntryReference::Parse(refused[i].second), refused[i].first, kNow,
                                     false, {});
               }),
               expected[i]);
   EXPECT_EQ(portal.Count("POST", "/api/billing-hours/save"), saves);
-  EXPECT_EQ(Outcome([&] { Service().EditAsync(kProduct, TimeEntryReference::Parse("704"), {.Title = "Still"}, kNow, true, {}); }),
+  EXPECT_EQ(ServiceOutcome([&] { Service().EditAsync(kTimeProduct, TimeEntryReference::Parse("704"), {.Title = "Still"}, kNow, true, {}); }),
             "ok") << "a running record may change its text";
 }
 
 TEST_F(TimeServiceTest, DeleteLoadsEverythingFirstAndStopsAtTheFirstFailure) {
-  EXPECT_EQ(Outcome([&] { Service().DeleteAsync(kProduct, Refs({"701", "999", "702"}), false, {}); }),
+  EXPECT_EQ(ServiceOutcome([&] { Service().DeleteAsync(kTimeProduct, Refs({"701", "999", "702"}), false, {}); }),
             "ZORV API 404: Could not load time record 999. [404]");
   EXPECT_EQ(Sent("DELETE"), 0u) << "nothing is deleted before every record is found";
 
@@ -220,7 +221,7 @@ TEST_F(TimeServiceTest, DeleteLoadsEverythingFirstAndStopsAtTheFirstFailure) {
     std::lock_guard lock(portal.DataMutex());
     portal.Data()["failTimeAt"] = {{"at", 2}, {"status", 500}};
   }
-  EXPECT_EQ(Outcome([&] { Service().DeleteAsync(kProduct, Refs({"701", "702", "703"}), false, {}); }),
+  EXPECT_EQ(ServiceOutcome([&] { Service().DeleteAsync(kTimeProduct, Refs({"701", "702", "703"}), false, {}); }),
             "ZORV API 500: Could not delete the time record. Already deleted: 701. Not deleted: 702, 703. [500]");
   EXPECT_EQ(Sent("DELETE"), 2u) << "the third is not sent";
   EXPECT_FALSE(Stored(701));
@@ -229,30 +230,30 @@ TEST_F(TimeServiceTest, DeleteLoadsEverythingFirstAndStopsAtTheFirstFailure) {
 }
 
 TEST_F(TimeServiceTest, RecordsNamedTwiceAreHandledOnceAndOnesWithoutIdAreRefused) {
-  TimeDeleteResult deleted = Service().DeleteAsync(kProduct, Refs({"702", kB, "701", " 702 "}), false, {});
+  TimeDeleteResult deleted = Service().DeleteAsync(kTimeProduct, Refs({"702", kB, "701", " 702 "}), false, {});
   ASSERT_EQ(deleted.Entries.size(), 2u);
   EXPECT_EQ(deleted.Entries[0].Number, 702);
   EXPECT_EQ(deleted.Entries[1].Number, 701);
   EXPECT_EQ(Sent("DELETE"), 2u);
 
-  EXPECT_EQ(Outcome([&] { Service().DeleteAsync(kProduct, Refs({"703", "705"}), false, {}); }),
+  EXPECT_EQ(ServiceOutcome([&] { Service().DeleteAsync(kTimeProduct, Refs({"703", "705"}), false, {}); }),
             "The ZORV sent time record 705 without its id; nothing was deleted. [500]");
-  EXPECT_EQ(Outcome([&] { Service().ConvertAsync(kProduct, Refs({"705"}), true, std::nullopt, false, {}); }),
+  EXPECT_EQ(ServiceOutcome([&] { Service().ConvertAsync(kTimeProduct, Refs({"705"}), true, std::nullopt, false, {}); }),
             "The ZORV sent time record 705 without its id; nothing was converted. [500]");
   EXPECT_EQ(Sent("DELETE"), 2u);
   EXPECT_EQ(portal.Count("POST", "/api/billing-hours/time-tracking/convert"), 0u);
 }
 
 TEST_F(TimeServiceTest, ConvertSendsOneRequestForAllRecords) {
-  EXPECT_EQ(Outcome([&] { Service().ConvertAsync(kProduct, Refs({"701", "703"}), true, std::nullopt, false, {}); }),
+  EXPECT_EQ(ServiceOutcome([&] { Service().ConvertAsync(kTimeProduct, Refs({"701", "703"}), true, std::nullopt, false, {}); }),
             "Time record 703 is already a billing hour; only internal work can be converted.");
-  EXPECT_EQ(Outcome([&] { Service().ConvertAsync(kProduct, Refs({"704"}), true, std::nullopt, false, {}); }),
+  EXPECT_EQ(ServiceOutcome([&] { Service().ConvertAsync(kTimeProduct, Refs({"704"}), true, std::nullopt, false, {}); }),
             "Time record 704 is still running. Stop it first (zorv tasks time stop).");
-  TimeConvertResult dry = Service().ConvertAsync(kProduct, Refs({"701"}), true, std::nullopt, true, {});
+  TimeConvertResult dry = Service().ConvertAsync(kTimeProduct, Refs({"701"}), true, std::nullopt, true, {});
   EXPECT_EQ(dry.Converted, 0);
   EXPECT_EQ(portal.Count("POST", "/api/billing-hours/time-tracking/convert"), 0u);
 
-  TimeConvertResult converted = Service().ConvertAsync(kProduct, Refs({"701", kB, "701"}), false, " Done ", false, {});
+  TimeConvertResult converted = Service().ConvertAsync(kTimeProduct, Refs({"701", kB, "701"}), false, " Done ", false, {});
   EXPECT_EQ(portal.Count("POST", "/api/billing-hours/time-tracking/convert"), 1u);
   EXPECT_EQ(LastBody("/api/billing-hours/time-tracking/convert"),
             Json::parse(std::string(R"({"parameters": {"activities": "Done", "billingHourIds": [")") + kA + R"(", ")" +
@@ -268,29 +269,29 @@ TEST_F(TimeServiceTest, ForbiddenAnswersNameTheOperationAndTheClaim) {
     std::function<void()> call;
     std::string expected;
   } cases[] = {
-      {"GET", records + "time-tracking/active", [&] { Service().ActiveAsync(kProduct, {}); },
+      {"GET", records + "time-tracking/active", [&] { Service().ActiveAsync(kTimeProduct, {}); },
        "You are not allowed to track time (the claim TrackTime is needed)."},
-      {"POST", records + "time-tracking/start", [&] { Service().StartAsync(kProduct, TaskReference::ForNumber(5), {}); },
+      {"POST", records + "time-tracking/start", [&] { Service().StartAsync(kTimeProduct, TaskReference::ForNumber(5), {}); },
        "You are not allowed to start time tracking (the claim TrackTime is needed)."},
-      {"POST", records + "time-tracking/stop", [&] { Service().StopAsync(kProduct, {}); },
+      {"POST", records + "time-tracking/stop", [&] { Service().StopAsync(kTimeProduct, {}); },
        "You are not allowed to stop time tracking (the claim TrackTime is needed)."},
-      {"POST", records + "list", [&] { Service().ListAsync(kProduct, TaskReference::ForNumber(5), {1, 30, 0}, {}); },
+      {"POST", records + "list", [&] { Service().ListAsync(kTimeProduct, TaskReference::ForNumber(5), {1, 30, 0}, {}); },
        "You are not allowed to list the time records (the claim TrackTime or ViewBillingHours is needed)."},
       {"POST", records + "save",
-       [&] { Service().AddAsync(kProduct, TaskReference::ForNumber(5), {.Hours = "1"}, kNow, false, {}); },
+       [&] { Service().AddAsync(kTimeProduct, TaskReference::ForNumber(5), {.Hours = "1"}, kNow, false, {}); },
        "You are not allowed to add the time record (the claim TrackTime is needed)."},
       {"POST", records + "save",
-       [&] { Service().EditAsync(kProduct, TimeEntryReference::Parse("701"), {.Title = "x"}, kNow, false, {}); },
+       [&] { Service().EditAsync(kTimeProduct, TimeEntryReference::Parse("701"), {.Title = "x"}, kNow, false, {}); },
        "You are not allowed to change the time record (the claim TrackTime is needed)."},
-      {"DELETE", records + kA, [&] { Service().DeleteAsync(kProduct, Refs({"701", "702"}), false, {}); },
+      {"DELETE", records + kA, [&] { Service().DeleteAsync(kTimeProduct, Refs({"701", "702"}), false, {}); },
        "You are not allowed to delete the time record (the claim ModifyBillingHours or TrackTime is needed)."},
       {"POST", records + "time-tracking/convert",
-       [&] { Service().ConvertAsync(kProduct, Refs({"701"}), true, std::nullopt, false, {}); },
+       [&] { Service().ConvertAsync(kTimeProduct, Refs({"701"}), true, std::nullopt, false, {}); },
        "You are not allowed to convert the time records (the claim ModifyBillingHours is needed)."},
   };
   for (const auto& c : cases) {
     portal.Enqueue(c.method, c.path, fake::Script{.status = 403, .body = R"({"title": "Forbidden"})"});
-    EXPECT_EQ(Outcome(c.call), c.expected + " [403]");
+    EXPECT_EQ(ServiceOutcome(c.call), c.expected + " [403]");
   }
   EXPECT_TRUE(Stored(702)) << "the refused first deletion ends the run";
 }
@@ -299,7 +300,7 @@ TEST_F(TimeServiceTest, ListIsOrderedByNumberWhateverThePortalSent) {
   portal.Enqueue("POST", "/api/billing-hours/list",
                  fake::Script{.body = R"({"queryInfo": {"recordsTotal": 9}, "value": [
                      {"billingHourNumber": 3}, {"billingHourNumber": 12}, {}, {"billingHourNumber": 7}]})"});
-  TaskTimeList list = Service().ListAsync(kProduct, TaskReference::ForNumber(5), {2, 4, 4}, {});
+  TaskTimeList list = Service().ListAsync(kTimeProduct, TaskReference::ForNumber(5), {2, 4, 4}, {});
   std::vector<int> numbers;
   for (const auto& entry : list.Entries) numbers.push_back(entry.Number.value_or(0));
   EXPECT_EQ(numbers, (std::vector<int>{12, 7, 3, 0}));
