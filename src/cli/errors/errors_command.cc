@@ -96,6 +96,9 @@ Command* Create(Command& parent, const CliContext& context) {
                                      "reports (errors and reports are created by the applications, not here).");
   CreateList(*group, context);
   CreateView(*group, context);
+  CreateEdit(*group, context);
+  CreateComment(*group, context);
+  CreateMerge(*group, context);
   HelpSupport::ShowHelpWithoutSubcommand(*group, context);
   return group;
 }
