@@ -119,6 +119,15 @@ TEST_F(ErrorsChangeE2e, UsageErrorsComeBeforeTheSignIn) {
     EXPECT_EQ(r.exit_code, 2) << c.args[0] << " " << c.args[1] << "\n" << r.err;
     EXPECT_EQ(FirstLine(r.err), "Error: " + c.error);
   }
+  RunResult help = Zorv({"errors"});
+  EXPECT_EQ(help.exit_code, 0);
+  size_t at = 0;
+  for (const char* command : {"\n  list ", "\n  view ", "\n  edit ", "\n  comment ", "\n  merge "}) {
+    const size_t found = help.out.find(command);
+    EXPECT_TRUE(found != std::string::npos && found >= at) << command << "\n" << help.out;
+    at = found;
+  }
+
   RunResult status = Errors({"edit", "90", "--status", "done"});
   EXPECT_EQ(status.exit_code, 2);
   EXPECT_TRUE(status.err.starts_with("Error: No value 'done' for --status. Known: new, assigned, in-progress,"))
