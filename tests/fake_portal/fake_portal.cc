@@ -233,6 +233,14 @@ void FakePortal::ClearLog() {
 void FakePortal::Route(const std::string& method, const std::string& pattern, Handler handler) {
   // Logged before the answer goes out, so a client that has its answer finds its request in the log.
   auto wrapped = [this, handler](const httplib::Request& req, httplib::Response& res) {
+    bool tracked = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (!tracked_.empty() && std::regex_match(req.method + " " + req.path, std::regex(tracked_))) {
+        tracked = true;
+        max_in_flight_ = std::max(max_in_flight_, ++in_flight_);
+      }
+    }
     Arrive(req);
     try {
       std::chrono::milliseconds delay;
@@ -248,6 +256,10 @@ void FakePortal::Route(const std::string& method, const std::string& pattern, Ha
       res.status = 500;
     }
     Log(req, res);
+    if (tracked) {
+      std::lock_guard lock(mutex_);
+      --in_flight_;
+    }
   };
   if (method == "GET") server_->Get(pattern, wrapped);
   else if (method == "POST") server_->Post(pattern, wrapped);
@@ -256,6 +268,17 @@ void FakePortal::Route(const std::string& method, const std::string& pattern, Ha
   else if (method == "DELETE") server_->Delete(pattern, wrapped);
   else if (method == "OPTIONS") server_->Options(pattern, wrapped);
   else throw std::invalid_argument("fake portal: unsupported method " + method);
+}
+
+void FakePortal::TrackInFlight(const std::string& pattern) {
+  std::lock_guard lock(mutex_);
+  tracked_ = pattern;
+  in_flight_ = max_in_flight_ = 0;
+}
+
+int FakePortal::MaxInFlight() const {
+  std::lock_guard lock(mutex_);
+  return max_in_flight_;
 }
 
 void FakePortal::Fail(const std::string& message) {

@@ -114,6 +114,11 @@ class FakePortal {
   // Waits until `count` requests are held at once; false when `limit` passes first.
   bool WaitForHeld(int count, std::chrono::milliseconds limit) const;
 
+  // Counts the requests whose "METHOD path" matches `pattern` (a regular expression) while
+  // they are in the server, from arrival to the answer, and keeps the most at once.
+  void TrackInFlight(const std::string& pattern);
+  int MaxInFlight() const;
+
   // Routes: `pattern` is a regular expression over the path, as cpp-httplib takes it.
   void Route(const std::string& method, const std::string& pattern, Handler handler);
 
@@ -162,6 +167,9 @@ class FakePortal {
   mutable std::mutex gate_mutex_;
   mutable std::condition_variable gate_changed_;
   Gate gate_;
+  std::string tracked_;
+  int in_flight_ = 0;
+  int max_in_flight_ = 0;
 };
 
 // Helpers for route handlers.

@@ -646,53 +646,7 @@ void InstallErrors(FakePortal& p) {
     std::lock_guard lock(portal.DataMutex());
     SendJson(res, EntriesOf(portal, "errorHistory", req.matches[1].str()));
   });
-  p.Route("POST", errors + "/" + kGuid + "/history/comments",
-          [](FakePortal& portal, const Request& req, Response& res) {
-            Json body = ExpectRequest(portal, req, "application-error comment", kJson);
-            std::lock_guard lock(portal.DataMutex());
-            Json entry = {{"historyType", "Comment"},
-                          {"timestemp", NowIso()},
-                          {"authorName", "Ann Example"},
-                          {"text", body.value("text", "")}};
-            portal.Data()["errorHistory"][Lower(req.matches[1].str())].push_back(entry);
-            SendJson(res, entry);
-          });
-  p.Route("POST", errors + "/merge", [](FakePortal& portal, const Request& req, Response& res) {
-    Json body = ExpectRequest(portal, req, "application-error merge", kJson);
-    std::lock_guard lock(portal.DataMutex());
-    Json* target =
-        Find(portal.Data()["applicationErrors"], "applicationErrorID", Get(body, "targetApplicationErrorId"));
-    if (!target) return SendProblem(res, 404, "Not Found", "The target error does not exist.");
-    SendJson(res, {{"errors", Json::array()},
-                   {"mergedErrorNumbers", body.value("sourceErrorNumbers", Json::array())},
-                   {"targetApplicationErrorId", (*target)["applicationErrorID"]},
-                   {"targetErrorNumber", (*target)["errorID"]}});
-  });
-  // The batch changes: path, the request property with the new value, the error property it sets.
-  const std::pair<const char*, std::pair<const char*, const char*>> batches[] = {
-      {"assign-developer", {"newDeveloperId", "developerID"}},
-      {"set-component", {"newComponent", "component"}},
-      {"set-status", {"newStatus", "status"}},
-      {"set-task", {"taskId", "taskID"}},
-      {"set-type", {"newType", "type"}}};
-  for (const auto& [path, change] : batches) {
-    auto [from, to] = change;
-    p.Route("POST", errors + "/batch/" + path, [from, to](FakePortal& portal, const Request& req, Response& res) {
-      Json body = ExpectRequest(portal, req, "application-error batch", kJson);
-      std::lock_guard lock(portal.DataMutex());
-      int succeeded = 0;
-      Json failures = Json::array();
-      for (const auto& id : body.value("applicationErrorIds", Json::array())) {
-        if (Json* found = Find(portal.Data()["applicationErrors"], "applicationErrorID", id)) {
-          if (body.contains(from)) (*found)[to] = Get(body, from);
-          ++succeeded;
-        } else {
-          failures.push_back("Application error " + id.dump() + " does not exist.");
-        }
-      }
-      SendJson(res, {{"errors", failures}, {"failedCount", failures.size()}, {"succeededCount", succeeded}});
-    });
-  }
+  // Comments, merges and batch changes: error_change_routes.cc.
 
   const std::string reports = "/api/errors/reports";
   p.Route("POST", reports, [](FakePortal& portal, const Request& req, Response& res) {

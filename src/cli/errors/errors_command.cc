@@ -5,42 +5,24 @@
 #include "cli/errors/errors_list_flow.h"
 #include "cli/errors/errors_view_flow.h"
 #include "cli/help.h"
+#include "cli/list/filter_options.h"
 #include "cli/list/option_values.h"
 #include "core/context.h"
 #include "core/errors.h"
 #include "core/errors/error_detail_columns.h"
 #include "core/errors/error_enums.h"
-#include "core/query/date_filter.h"
-#include "core/query/paging.h"
 
 namespace zorv::ErrorsCommand {
 namespace {
 
-constexpr const char* kProductDescription =
-    "Product name or GUID. Overrides the product of the folder, ZORV_PRODUCT and the default product.";
-
-const char* const kMatchDescription =
-    "Keep errors whose exception text, fix comment or memo OR one of their stored stack traces matches a regular "
-    "expression. No other field is searched (not the stack trace or message of a single error report); combined "
-    "with the other filters by AND.\n"
-    "The database evaluates it (RE2 syntax, SQL Server 2025). Rules:\n"
-    "- Always case-insensitive. Not anchored: the pattern may match anywhere, anchor with ^ and $.\n"
-    "- At most 1000 characters. An invalid pattern is a usage error (exit 2) with the message of the ZORV.\n"
-    "- Supported: [a-z] [^x] groups ( ) (?:...) alternation | greedy and lazy quantifiers * + ? {n,m} (counts up to "
-    "1000), anchors ^ $ \\b, classes \\d \\s \\w, POSIX [[:alpha:]], Unicode classes \\p{L} \\p{Greek}, flags (?i) "
-    "(?s) (?m).\n"
-    "- NOT supported: lookahead and lookbehind ((?= (?! (?<= (?<!), backreferences such as \\1, possessive "
-    "quantifiers, atomic groups.\n"
-    "- \\d \\s \\w \\b are ASCII only: \\w does not match umlauts. Write the letters you need, "
-    "[a-z\u00E4\u00F6\u00FC\u00DF] (matching is case-insensitive, so \u00C4 \u00D6 \u00DC match too), or use "
-    "\\p{L}.\n"
-    "- '.' does not match a line break and stack traces have many: use (?s) to cross lines. ^ and $ are the start "
-    "and end of the whole text: use (?m) for lines.\n"
-    "- Only the first 2,000,000 characters of a searched text are matched.\n"
-    "- Needs SQL Server 2025 (database compatibility level 170) behind the ZORV. No index is used: it reads every "
-    "error the other filters leave over, so narrow the list first (--status, --developer, --since).\n"
-    "Examples: --match 'NullReference|Timeout'  --match '^System\\.'  --match '(?s)at Foo\\..*at Bar\\.'  "
-    "--match '[a-z\u00E4\u00F6\u00FC\u00DF]+ung\\b'. In PowerShell use single quotes.";
+std::string MatchDescription() {
+  return FilterOptions::MatchHelp(
+      {"Keep errors whose exception text, fix comment or memo OR one of their stored stack traces matches a regular "
+       "expression. No other field is searched (not the stack trace or message of a single error report)",
+       "stack traces", "a searched text", "error",
+       "--match 'NullReference|Timeout'  --match '^System\\.'  --match '(?s)at Foo\\..*at Bar\\.'  "
+       "--match '[a-z\u00E4\u00F6\u00FC\u00DF]+ung\\b'"});
+}
 
 const char* const kScopes[] = {"all", "mine", "assigned-to-me", "unassigned"};
 
@@ -53,30 +35,21 @@ std::string CheckScope(std::string& value) {
 struct ListOptionSet {
   CLI::Option *product, *scope, *search, *status, *status_not, *type, *type_not, *priority, *priority_not, *developer,
       *creator, *customer, *customer_not, *fixed_in, *implement_in, *task, *number, *number_prefix, *reports_min,
-      *reports_max, *reported_after, *reported_before, *include_debug, *match, *created_after, *created_before,
-      *modified_after, *modified_before, *since, *filter_json;
+      *reports_max, *reported_after, *reported_before, *include_debug, *match, *filter_json;
+  FilterOptions::DateOptions dates;
   ListOptions list;
 };
 
-std::optional<DateTimeOffset> Date(const CLI::Option* option, const std::string& name, const DateTimeOffset& now) {
-  std::optional<std::string> value = ParseResult::Text(option);
-  if (!value) return std::nullopt;
-  return DateFilter::Parse(*value, name, now);
-}
-
-std::vector<std::string> Split(const CLI::Option* option) { return OptionValues::Split(ParseResult::Texts(option), true); }
+using FilterOptions::Date;
+using FilterOptions::Split;
 
 // The steps in the order their failures are reported.
 ErrorListQuery ReadQuery(const CliContext& context, const ListOptionSet& o, bool json) {
   const DateTimeOffset now = context.Time().ToUtc();
   ErrorListQuery q;
-  q.ModifiedAfter = Date(o.modified_after, "--modified-after", now);
-  if (ParseResult::Text(o.since)) {
-    if (q.ModifiedAfter) throw CliException::Usage("Use either --since or --modified-after, not both.");
-    q.ModifiedAfter = Date(o.since, "--since", now);
-  }
-  q.CreatedAfter = Date(o.created_after, "--created-after", now);
-  q.CreatedBefore = Date(o.created_before, "--created-before", now);
+  q.ModifiedAfter = o.dates.ModifiedAfter(now);
+  q.CreatedAfter = Date(o.dates.created_after, "--created-after", now);
+  q.CreatedBefore = Date(o.dates.created_before, "--created-before", now);
   q.Creators = Split(o.creator);
   q.Customers = Split(o.customer);
   q.CustomersNot = Split(o.customer_not);
@@ -87,7 +60,7 @@ ErrorListQuery ReadQuery(const CliContext& context, const ListOptionSet& o, bool
   q.ImplementIn = Split(o.implement_in);
   q.IncludeDebugVersions = ParseResult::Flag(o.include_debug);
   q.Match = ParseResult::Text(o.match);
-  q.ModifiedBefore = Date(o.modified_before, "--modified-before", now);
+  q.ModifiedBefore = Date(o.dates.modified_before, "--modified-before", now);
   q.NumberPrefix = ParseResult::Int(o.number_prefix);
   q.Priorities = ParseResult::Ints(o.priority);
   q.PrioritiesNot = ParseResult::Ints(o.priority_not);
@@ -123,6 +96,9 @@ Command* Create(Command& parent, const CliContext& context) {
                                      "reports (errors and reports are created by the applications, not here).");
   CreateList(*group, context);
   CreateView(*group, context);
+  CreateEdit(*group, context);
+  CreateComment(*group, context);
+  CreateMerge(*group, context);
   HelpSupport::ShowHelpWithoutSubcommand(*group, context);
   return group;
 }
@@ -132,7 +108,7 @@ Command* CreateList(Command& group, const CliContext& context) {
       group.AddCommand("list", "List application errors, newest first, with filters. Output is paged: use filters and --page.");
   const std::string person = " Name, user name, e-mail, GUID or @me; several mean 'one of'.";
   ListOptionSet o{};
-  o.product = c->AddText("--product", kProductDescription);
+  o.product = FilterOptions::AddProduct(*c);
   o.scope = c->AddText("--scope", "Which errors to list: all, mine (created by you), assigned-to-me or unassigned.")
                 ->check(CLI::Validator(CheckScope, "TEXT"));
   o.search = c->AddText("--search",
@@ -165,15 +141,10 @@ Command* CreateList(Command& group, const CliContext& context) {
   o.reported_before = c->AddText("--reported-before", "Only reports until: age or date.");
   o.include_debug =
       c->AddFlag("--include-debug-versions", "Also count the reports of debug versions (left out by default).");
-  o.match = c->AddText("--match,--regex", kMatchDescription);
-  o.created_after = c->AddText("--created-after", "Created since: age (12h, 7d, 2w, 3m) or date (2026-06-01).");
-  o.created_before = c->AddText("--created-before", "Created until: age or date.");
-  o.modified_after = c->AddText("--modified-after", "Changed since: age or date.");
-  o.modified_before = c->AddText("--modified-before", "Changed until: age or date.");
-  o.since = c->AddText("--since", "Same as --modified-after: errors changed in the last 7d, 12h, 2w ...");
-  o.filter_json = c->AddText("--filter-json",
-                             "Raw error filter as JSON (property names of the ZORV API, for example report version "
-                             "ranges), or '-' to read it from standard input. Options win over it.");
+  o.match = c->AddText("--match,--regex", MatchDescription());
+  o.dates = FilterOptions::DateOptions::AddTo(*c, "errors");
+  o.filter_json = FilterOptions::AddFilterJson(
+      *c, "Raw error filter as JSON (property names of the ZORV API, for example report version ranges)");
   o.list = ListOptions::AddTo(*c, ErrorColumns::SortKeys(), ErrorColumns::ColumnKeys());
 
   c->SetAction([context, o](const ParseResult& result) {
@@ -192,17 +163,11 @@ Command* CreateView(Command& group, const CliContext& context) {
                                 "Show one application error by its error number: properties, exception, stack trace, "
                                 "comments and reports. Choose what to see with --fields.");
   CLI::Option* error = c->AddArgument("error", "The error: its number (90 or E90) or its id (GUID).");
-  CLI::Option* product = c->AddText("--product", kProductDescription);
-  CLI::Option* fields = c->AddText("--fields",
-                                   "What to show: a comma separated list, '+name,name' to add to the default fields, or "
-                                   "'all'. Fields: " +
-                                       ErrorDetailColumns::Keys() + ".");
-  const QueryLimits& limits = QueryLimits::Default();
+  CLI::Option* product = FilterOptions::AddProduct(*c);
+  CLI::Option* fields = c->AddText("--fields", FilterOptions::FieldsHelp("What to show", ErrorDetailColumns::Keys()));
   CLI::Option* history_limit = c->AddInt(
-      "--history-limit", "Most comments, history entries or reports to show, the newest ones. Text: default " +
-                             std::to_string(limits.TextDefault) + ", at most " + std::to_string(limits.TextMax) +
-                             ". --json: default " + std::to_string(limits.JsonDefault) + ", at most " +
-                             std::to_string(limits.JsonMax) + ".");
+      "--history-limit",
+      FilterOptions::HistoryLimitHelp("Most comments, history entries or reports to show, the newest ones."));
   CLI::Option* max_lines = c->AddInt("--max-lines",
                                      "Most lines shown of a long text (exception, stack trace, comment); 0 shows "
                                      "everything. --json is never cut.");

@@ -1,4 +1,4 @@
-// The `errors` group and its list and view commands.
+// The `errors` group and its commands.
 #pragma once
 
 #include <optional>
@@ -17,6 +17,10 @@ namespace ErrorsCommand {
 Command* Create(Command& parent, const CliContext& context);
 Command* CreateList(Command& group, const CliContext& context);
 Command* CreateView(Command& group, const CliContext& context);
+// errors_edit_command.cc
+Command* CreateEdit(Command& group, const CliContext& context);
+Command* CreateComment(Command& group, const CliContext& context);
+Command* CreateMerge(Command& group, const CliContext& context);
 
 // "all", "mine", "assigned-to-me"; any other text is "unassigned" (the parser lets only
 // these four through). None for none.

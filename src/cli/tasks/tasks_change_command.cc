@@ -2,42 +2,20 @@
 
 #include "cli/command.h"
 #include "cli/command_support.h"
+#include "cli/list/filter_options.h"
 #include "cli/list/option_values.h"
+#include "cli/tasks/tasks_command.h"
 #include "cli/tasks/description_input.h"
 #include "cli/tasks/tasks_change_flows.h"
 #include "core/context.h"
 #include "core/errors.h"
-#include "core/query/paging.h"
-#include "core/tasks/task_detail_columns.h"
 #include "core/tasks/task_edit_properties.h"
 #include "util/text.h"
 
 namespace zorv::TasksCommand {
 namespace {
 
-constexpr const char* kProduct =
-    "Product name or GUID. Overrides the product of the folder, ZORV_PRODUCT and the default product.";
-constexpr const char* kMaxLines =
-    "Most lines shown of a description, a comment or a changelog; 0 shows everything. --json is never cut.";
-
-std::string Joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (const auto& item : items) out += (out.empty() ? "" : ", ") + item;
-  return out;
-}
-
-std::string FieldKeys() {
-  std::vector<std::string> keys;
-  for (const auto& column : TaskDetailColumns::Set().Columns()) keys.push_back(column.Key);
-  return Joined(keys);
-}
-
-std::string HistoryLimitHelp() {
-  const QueryLimits& limits = QueryLimits::Default();
-  return "Most comments or history entries to show. Text: default " + std::to_string(limits.TextDefault) +
-         ", at most " + std::to_string(limits.TextMax) + ". --json: default " + std::to_string(limits.JsonDefault) +
-         ", at most " + std::to_string(limits.JsonMax) + ".";
-}
+using FilterOptions::Join;
 
 std::vector<TaskEditRequest> PropertyRequests(const std::vector<std::pair<std::string, CLI::Option*>>& options) {
   std::vector<TaskEditRequest> requests;
@@ -53,7 +31,7 @@ std::vector<TaskEditRequest> Clears(const std::vector<std::string>& values) {
   for (const auto& item : OptionValues::Split(values, true)) {
     auto it = std::find_if(known.begin(), known.end(),
                            [&](const std::string& key) { return text::EqualsIgnoreCase(key, item); });
-    if (it == known.end()) throw QueryException("Cannot clear '" + item + "'. Known: " + Joined(known) + ".");
+    if (it == known.end()) throw QueryException("Cannot clear '" + item + "'. Known: " + Join(known) + ".");
     clears.push_back({*it, std::nullopt});
   }
   return clears;
@@ -73,7 +51,7 @@ Command* CreateCreate(Command& group, const CliContext& context) {
       "create",
       "Create a task and show it like 'view' does. The properties are the ones 'edit' changes; the ZORV fills in the "
       "defaults of the product.");
-  CLI::Option* product = create->AddText("--product", kProduct);
+  CLI::Option* product = FilterOptions::AddProduct(*create);
   auto properties = AddPropertyOptions(*create);
   CLI::Option* customers = create->AddText("--customers", "Customers of the task: names or GUIDs, separated by commas.");
   CLI::Option* description = create->AddText(
@@ -82,11 +60,11 @@ Command* CreateCreate(Command& group, const CliContext& context) {
       "longer text use --description-file.");
   CLI::Option* description_file =
       create->AddText("--description-file", "Read the description from a text file, or '-' from standard input.");
-  CLI::Option* fields = create->AddText(
-      "--fields", "What to show of the new task: a comma separated list, '+name,name' to add to the default fields, or "
-                  "'all'. Fields: " + FieldKeys() + ".");
-  CLI::Option* history_limit = create->AddInt("--history-limit", HistoryLimitHelp());
-  CLI::Option* max_lines = create->AddInt("--max-lines", kMaxLines);
+  CLI::Option* fields =
+      create->AddText("--fields", FilterOptions::FieldsHelp("What to show of the new task", FieldKeys()));
+  CLI::Option* history_limit =
+      create->AddInt("--history-limit", FilterOptions::HistoryLimitHelp("Most comments or history entries to show."));
+  CLI::Option* max_lines = create->AddInt("--max-lines", kMaxLinesHelp);
   CLI::Option* dry_run =
       create->AddFlag("--dry-run", "Check the values and show what would be created, without creating anything.");
   create->SetAction([=](const ParseResult& result) {
@@ -107,7 +85,7 @@ Command* CreateEdit(Command& group, const CliContext& context) {
                                    "Change properties of one task by its task number. Each property is sent as its "
                                    "own request, like the task page of the ZORV does.");
   CLI::Option* task = edit->AddArgument("task", "The task number (10211 or T10211). Tasks are changed by number.");
-  CLI::Option* product = edit->AddText("--product", kProduct);
+  CLI::Option* product = FilterOptions::AddProduct(*edit);
   auto properties = AddPropertyOptions(*edit);
   CLI::Option* customers =
       edit->AddText("--customers", "Replace all customers of the task: names or GUIDs, separated by commas.");
@@ -128,7 +106,7 @@ Command* CreateEdit(Command& group, const CliContext& context) {
       "--priority-reason", "Why the priority changes; recorded in the history of the task. Only with --priority.");
   CLI::Option* clear = edit->AddTexts(
       "--clear", "Remove the value of a property; repeat the option or separate by commas. Known: " +
-                     Joined(TaskEditProperties::ClearableKeys()) + ".");
+                     Join(TaskEditProperties::ClearableKeys()) + ".");
   CLI::Option* dry_run =
       edit->AddFlag("--dry-run", "Check the values and show what would change, without changing anything.");
   edit->SetAction([=](const ParseResult& result) {
@@ -157,7 +135,7 @@ Command* CreateStatus(Command& group, const CliContext& context) {
       "comment, the version it was closed with and the worked hours.");
   CLI::Option* tasks =
       status->AddArguments("tasks", "The task numbers (10211 or T10211); several tasks get the same status.");
-  CLI::Option* product = status->AddText("--product", kProduct);
+  CLI::Option* product = FilterOptions::AddProduct(*status);
   CLI::Option* to = status->AddText(
       "--to",
       "The new status, by name or number. Only statuses of the groups Initial, In progress, Testing and Finished can "

@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/command_support.h"
 #include "cli/help.h"
+#include "cli/list/filter_options.h"
 #include "cli/list/option_values.h"
 #include "cli/tasks/tasks_change_command.h"
 #include "cli/tasks/tasks_list_flow.h"
@@ -10,49 +11,29 @@
 #include "cli/tasks/time_command.h"
 #include "core/context.h"
 #include "core/errors.h"
-#include "core/query/date_filter.h"
-#include "core/query/paging.h"
 #include "core/tasks/task_columns.h"
 #include "core/tasks/task_detail_columns.h"
 
 namespace zorv::TasksCommand {
 namespace {
 
-constexpr const char* kProductDescription =
-    "Product name or GUID. Overrides the product of the folder, ZORV_PRODUCT and the default product.";
 constexpr const char* kOneOf = "; several mean 'one of' (repeat the option or use commas).";
 
-const char* const kMatchDescription =
-    "Keep tasks whose name OR description (plain text) matches a regular expression. No other field is searched; "
-    "combined with the other filters by AND.\n"
-    "The database evaluates it (RE2 syntax, SQL Server 2025). Rules:\n"
-    "- Always case-insensitive. Not anchored: the pattern may match anywhere, anchor with ^ and $.\n"
-    "- At most 1000 characters. An invalid pattern is a usage error (exit 2) with the message of the ZORV.\n"
-    "- Supported: [a-z] [^x] groups ( ) (?:...) alternation | greedy and lazy quantifiers * + ? {n,m} (counts up to "
-    "1000), anchors ^ $ \\b, classes \\d \\s \\w, POSIX [[:alpha:]], Unicode classes \\p{L} \\p{Greek}, flags (?i) "
-    "(?s) (?m).\n"
-    "- NOT supported: lookahead and lookbehind ((?= (?! (?<= (?<!), backreferences such as \\1, possessive "
-    "quantifiers, atomic groups.\n"
-    "- \\d \\s \\w \\b are ASCII only: \\w does not match umlauts. Write the letters you need, "
-    "[a-z\u00E4\u00F6\u00FC\u00DF] (matching is case-insensitive, so \u00C4 \u00D6 \u00DC match too), or use "
-    "\\p{L}.\n"
-    "- '.' does not match a line break and descriptions have many: use (?s) to cross lines. ^ and $ are the start "
-    "and end of the whole text: use (?m) for lines.\n"
-    "- Only the first 2,000,000 characters of a name or description are matched.\n"
-    "- Needs SQL Server 2025 (database compatibility level 170) behind the ZORV. No index is used: it reads every "
-    "task the other filters leave over, so narrow the list first (--status, --developer, --since).\n"
-    "Examples: --match 'login|logout'  --match '^fix\\b'  --match 'T\\d{4,}'  --match '(?s)error.*timeout'  "
-    "--match '[a-z\u00E4\u00F6\u00FC\u00DF]+ung\\b'. In PowerShell use single quotes.";
+std::string MatchDescription() {
+  return FilterOptions::MatchHelp(
+      {"Keep tasks whose name OR description (plain text) matches a regular expression. No other field is searched",
+       "descriptions", "a name or description", "task",
+       "--match 'login|logout'  --match '^fix\\b'  --match 'T\\d{4,}'  --match '(?s)error.*timeout'  "
+       "--match '[a-z\u00E4\u00F6\u00FC\u00DF]+ung\\b'"});
+}
 
 constexpr int kDefaultMaxLines = 60;
 
 const char* const kScopes[] = {"mine", "all", "assigned-to-me", "unassigned"};
 
-std::string Join(const std::vector<std::string>& keys) {
-  std::string joined;
-  for (const auto& key : keys) joined += (joined.empty() ? "" : ", ") + key;
-  return joined;
-}
+using FilterOptions::Date;
+using FilterOptions::Join;
+using FilterOptions::Split;
 
 template <class T>
 std::string KeysOf(const ColumnSet<T>& set) {
@@ -72,37 +53,23 @@ struct ListOptionSet {
   CLI::Option *product, *scope, *search, *status, *status_not, *type, *priority, *component, *component_not,
       *department, *version, *version_from, *version_to, *implement_in, *customer, *creator, *supporter, *developer,
       *no_developer, *responsible, *reference, *grouping, *attribute, *attribute_not, *taskboard, *no_taskboard,
-      *include_linked, *number_prefix, *final_by, *final_from, *final_to, *match, *modify_request, *created_after,
-      *created_before, *modified_after, *modified_before, *since, *filter_json;
+      *include_linked, *number_prefix, *final_by, *final_from, *final_to, *match, *modify_request, *filter_json;
+  FilterOptions::DateOptions dates;
   ListOptions list;
 };
-
-std::optional<DateTimeOffset> Date(const CLI::Option* option, const std::string& name, const DateTimeOffset& now) {
-  std::optional<std::string> value = ParseResult::Text(option);
-  if (!value) return std::nullopt;
-  return DateFilter::Parse(*value, name, now);
-}
-
-std::vector<std::string> Split(const CLI::Option* option, bool commas = true) {
-  return OptionValues::Split(ParseResult::Texts(option), commas);
-}
 
 // The query in the order that decides which error comes first and when standard
 // input is read.
 TaskListQuery ReadQuery(const CliContext& context, const ListOptionSet& o, bool json) {
   const DateTimeOffset now = context.Time();
-  std::optional<DateTimeOffset> modified_after = Date(o.modified_after, "--modified-after", now);
-  if (ParseResult::Text(o.since)) {
-    if (modified_after) throw CliException::Usage("Use either --since or --modified-after, not both.");
-    modified_after = Date(o.since, "--since", now);
-  }
+  std::optional<DateTimeOffset> modified_after = o.dates.ModifiedAfter(now);
   TaskListQuery q;
   q.Attribute = Split(o.attribute);
   q.AttributeNot = Split(o.attribute_not);
   q.Component = Split(o.component);
   q.ComponentNot = Split(o.component_not);
-  q.CreatedAfter = Date(o.created_after, "--created-after", now);
-  q.CreatedBefore = Date(o.created_before, "--created-before", now);
+  q.CreatedAfter = Date(o.dates.created_after, "--created-after", now);
+  q.CreatedBefore = Date(o.dates.created_before, "--created-before", now);
   q.Creator = Split(o.creator);
   q.Customer = Split(o.customer);
   q.Department = Split(o.department);
@@ -116,7 +83,7 @@ TaskListQuery ReadQuery(const CliContext& context, const ListOptionSet& o, bool 
   q.Match = ParseResult::Text(o.match);
   q.IncludeLinked = ParseResult::Flag(o.include_linked);
   q.ModifiedAfter = modified_after;
-  q.ModifiedBefore = Date(o.modified_before, "--modified-before", now);
+  q.ModifiedBefore = Date(o.dates.modified_before, "--modified-before", now);
   q.ModifyRequest = ParseResult::Text(o.modify_request);
   q.NoDeveloper = ParseResult::Flag(o.no_developer);
   q.NoTaskboard = ParseResult::Flag(o.no_taskboard);
@@ -140,6 +107,11 @@ TaskListQuery ReadQuery(const CliContext& context, const ListOptionSet& o, bool 
 
 }  // namespace
 
+const char* const kMaxLinesHelp =
+    "Most lines shown of a description, a comment or a changelog; 0 shows everything. --json is never cut.";
+
+std::string FieldKeys() { return KeysOf(TaskDetailColumns::Set()); }
+
 Command* Create(Command& parent, const CliContext& context) {
   Command* group = parent.AddCommand("tasks",
                                      "List, filter, view, create and edit the tasks of a product, set their status and "
@@ -161,7 +133,7 @@ Command* CreateList(Command& group, const CliContext& context) {
     return what + " Name, user name, e-mail, GUID or @me; several mean 'one of'.";
   };
   ListOptionSet o{};
-  o.product = c->AddText("--product", kProductDescription);
+  o.product = FilterOptions::AddProduct(*c);
   o.scope = c->AddText("--scope", "Which tasks to list: mine, all, assigned-to-me or unassigned.")
                 ->check(CLI::Validator(CheckScope, "TEXT"));
   o.search = c->AddTexts("--search",
@@ -196,16 +168,10 @@ Command* CreateList(Command& group, const CliContext& context) {
   o.final_from =
       c->AddText("--final-from", "Set to a final status since: age (12h, 7d, 2w, 3m) or date (2026-06-01).");
   o.final_to = c->AddText("--final-to", "Set to a final status until: age or date.");
-  o.match = c->AddText("--match,--regex", kMatchDescription);
+  o.match = c->AddText("--match,--regex", MatchDescription());
   o.modify_request = c->AddText("--modify-request", "Tasks with an open modify request of this type (must-be-in).");
-  o.created_after = c->AddText("--created-after", "Created since: age (12h, 7d, 2w, 3m) or date (2026-06-01).");
-  o.created_before = c->AddText("--created-before", "Created until: age or date.");
-  o.modified_after = c->AddText("--modified-after", "Changed since: age or date.");
-  o.modified_before = c->AddText("--modified-before", "Changed until: age or date.");
-  o.since = c->AddText("--since", "Same as --modified-after: tasks changed in the last 7d, 12h, 2w ...");
-  o.filter_json = c->AddText("--filter-json",
-                             "Raw task filter as JSON (property names of the ZORV API), or '-' to read it from "
-                             "standard input. Options win over it.");
+  o.dates = FilterOptions::DateOptions::AddTo(*c, "tasks");
+  o.filter_json = FilterOptions::AddFilterJson(*c, "Raw task filter as JSON (property names of the ZORV API)");
   std::vector<std::string> sort_keys;
   for (const auto& [key, property] : TaskColumns::SortKeys()) sort_keys.push_back(key);
   o.list = ListOptions::AddTo(*c, Join(sort_keys), KeysOf(TaskColumns::Set()));
@@ -226,19 +192,11 @@ Command* CreateView(Command& group, const CliContext& context) {
                                 "Show one task by its task number: properties, description, comments, links and "
                                 "attachments. Choose what to see with --fields.");
   CLI::Option* task = c->AddArgument("task", "The task: its number (10211 or T10211) or its id (GUID).");
-  CLI::Option* product = c->AddText("--product", kProductDescription);
-  CLI::Option* fields = c->AddText("--fields",
-                                   "What to show: a comma separated list, '+name,name' to add to the default fields, "
-                                   "or 'all'. Fields: " +
-                                       KeysOf(TaskDetailColumns::Set()) + ".");
-  const QueryLimits& limits = QueryLimits::Default();
+  CLI::Option* product = FilterOptions::AddProduct(*c);
+  CLI::Option* fields = c->AddText("--fields", FilterOptions::FieldsHelp("What to show", FieldKeys()));
   CLI::Option* history_limit = c->AddInt(
-      "--history-limit", "Most comments or history entries to show, the newest ones. Text: default " +
-                             std::to_string(limits.TextDefault) + ", at most " + std::to_string(limits.TextMax) +
-                             ". --json: default " + std::to_string(limits.JsonDefault) + ", at most " +
-                             std::to_string(limits.JsonMax) + ".");
-  CLI::Option* max_lines = c->AddInt(
-      "--max-lines", "Most lines shown of a description, a comment or a changelog; 0 shows everything. --json is never cut.");
+      "--history-limit", FilterOptions::HistoryLimitHelp("Most comments or history entries to show, the newest ones."));
+  CLI::Option* max_lines = c->AddInt("--max-lines", kMaxLinesHelp);
 
   c->SetAction([context, task, product, fields, history_limit, max_lines](const ParseResult& result) {
     const bool json = result.Json();

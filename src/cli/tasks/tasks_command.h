@@ -22,5 +22,9 @@ Command* CreateView(Command& group, const CliContext& context);
 // the four through).
 std::optional<models::TasksListingType> ParseScope(const std::optional<std::string>& text);
 
+// The help of --max-lines and the field keys of the commands that show a task.
+extern const char* const kMaxLinesHelp;
+std::string FieldKeys();
+
 }  // namespace TasksCommand
 }  // namespace zorv
