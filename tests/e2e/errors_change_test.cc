@@ -15,7 +15,7 @@ using e2e::RunResult;
 using Json = nlohmann::ordered_json;
 
 const std::string kDesktop = fake::lookup::kDesktop;
-const std::string kErrors = "/api/errors/application-errors";
+using fake::errors::kErrors;
 const std::string kE90 = "e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b8c";
 const std::string kE91 = "e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b91";
 const std::string kE92 = "e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b92";

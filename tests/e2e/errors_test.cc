@@ -2,6 +2,7 @@
 
 #include "e2e/portal_fixture.h"
 #include "fake_portal/lookup_routes.h"
+#include "fake_portal/error_routes.h"
 
 namespace {
 
@@ -10,7 +11,7 @@ using Json = nlohmann::ordered_json;
 
 const std::string kDesktopProduct = fake::lookup::kDesktop;
 const std::string kErrorId = "e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b8c";
-const std::string kErrors = "/api/errors/application-errors";
+using fake::errors::kErrors;
 
 class ErrorsE2e : public e2e::PortalTest {
  protected:

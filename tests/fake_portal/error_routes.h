@@ -4,9 +4,14 @@
 // developer assignment, a creator, report counts and a stack trace.
 #pragma once
 
+#include <string>
+
 #include "fake_portal/fake_portal.h"
 
 namespace fake::errors {
+
+inline const std::string kErrors = "/api/errors/application-errors";
+inline const std::string kCustomValues = "/api/customization/custom-values/list";
 
 void SeedErrors(FakePortal& portal, int count);
 

@@ -22,12 +22,6 @@ std::string Count(const std::optional<int32_t>& value) { return value ? std::to_
 
 Json NumberJson(const std::optional<int32_t>& value) { return value ? Json(*value) : Json(); }
 
-std::string NameIn(const std::map<int, std::string>& names, const std::optional<int32_t>& id) {
-  if (!id) return "";
-  auto it = names.find(*id);
-  return it == names.end() ? std::string() : it->second;
-}
-
 using Accessor = std::function<std::optional<std::string>(const ErrorRow&)>;
 
 Column<ErrorRow> TextColumn(std::string key, std::string header, bool is_default, int max_width, Accessor accessor,
@@ -99,11 +93,11 @@ std::vector<Column<ErrorRow>> Build() {
   columns.push_back(NumberColumn("dev-priority", "Dev priority", false, &ApplicationError::DevelopmentPriority));
   columns.push_back(TextColumn(
       "component", "Component", false, 0,
-      [](const ErrorRow& row) { return NameIn(row.Names->Components, row.Error->Component); }, {"components"}));
+      [](const ErrorRow& row) { return ErrorNames::NameIn(row.Names->Components, row.Error->Component); }, {"components"}));
   columns.push_back(TextColumn("fixed-in", "Fixed in", false, 0, [](const ErrorRow& row) { return row.Error->FixedWithVersion; }));
   columns.push_back(TextColumn(
       "implement-in", "Implement in", false, 0,
-      [](const ErrorRow& row) { return NameIn(row.Names->Versions, row.Error->MustBeImplementedIn); }, {"versions"}));
+      [](const ErrorRow& row) { return ErrorNames::NameIn(row.Names->Versions, row.Error->MustBeImplementedIn); }, {"versions"}));
   columns.push_back(TextColumn("customers", "Customers", false, 60, [](const ErrorRow& row) { return row.Error->CustomerNames; }));
   columns.push_back(TextColumn("fix-comment", "Fix comment", false, 60, [](const ErrorRow& row) { return row.Error->FixComment; }));
   columns.push_back(TextColumn("memo", "Memo", false, 60, [](const ErrorRow& row) { return row.Error->Memo; }));
@@ -139,6 +133,12 @@ std::string JoinKeys(const std::vector<std::string>& keys) {
 }
 
 }  // namespace
+
+std::string ErrorNames::NameIn(const std::map<int, std::string>& names, const std::optional<int32_t>& id) {
+  if (!id) return "";
+  auto it = names.find(*id);
+  return it == names.end() ? std::string() : it->second;
+}
 
 std::vector<std::string> ErrorRow::Developers() const {
   std::vector<std::string> names;

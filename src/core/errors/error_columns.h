@@ -3,6 +3,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@ namespace zorv {
 struct ErrorNames {
   std::map<int, std::string> Components;
   std::map<int, std::string> Versions;
+
+  // The name of custom value `id`; empty when there is no id or no such name.
+  static std::string NameIn(const std::map<int, std::string>& names, const std::optional<int32_t>& id);
 };
 
 // One error of a page; all rows of a page share one ErrorNames.

@@ -7,6 +7,7 @@
 #include "api/generated/models.h"
 #include "api/generated/zorv_api_client.h"
 #include "api/session/zorv_api_session.h"
+#include "core/errors/error_columns.h"
 #include "core/errors/error_detail_columns.h"
 #include "core/errors/error_enums.h"
 #include "core/lookup/lookup_service.h"
@@ -21,12 +22,6 @@ namespace {
 using Names = std::map<int, std::string>;
 
 std::string TextOr(const Json& object, std::string_view name) { return JsonRead::Text(object, name).value_or(""); }
-
-std::string NameIn(const Names& names, std::optional<int> id) {
-  if (!id) return "";
-  auto it = names.find(*id);
-  return it == names.end() ? std::string() : it->second;
-}
 
 template <class E>
 std::string Enumeration(const Json& object, std::string_view name, std::string (*text)(E)) {
@@ -219,7 +214,7 @@ ErrorDetail ErrorDetailService::LoadAsync(const ResolvedProduct& product, const 
   detail.CommentsTotal = static_cast<int>(comments.size());
   detail.History = Newest(history, limit);
   detail.HistoryTotal = static_cast<int>(history.size());
-  detail.Component = NameIn(components, JsonRead::Int(error, "component"));
+  detail.Component = ErrorNames::NameIn(components, JsonRead::Int(error, "component"));
   detail.Created = JsonRead::Date(error, "creationTime");
   detail.Creator = UserName(JsonRead::Child(error, "user"));
   detail.DevPriority = JsonRead::Int(error, "developmentPriority");
@@ -230,10 +225,10 @@ ErrorDetail ErrorDetailService::LoadAsync(const ResolvedProduct& product, const 
   detail.FixComment = EntryText::Clean(TextOr(error, "fixComment"));
   detail.Memo = EntryText::Clean(TextOr(error, "memo"));
   detail.StackTrace = EntryText::Clean(TextOr(error, "stackTrace"));
-  detail.FixedIn = NameIn(versions, JsonRead::Int(error, "fixedWithVersionInt"));
+  detail.FixedIn = ErrorNames::NameIn(versions, JsonRead::Int(error, "fixedWithVersionInt"));
   if (detail.FixedIn.empty()) detail.FixedIn = TextOr(error, "fixedWithVersion");
   detail.Id = JsonRead::Id(error, "applicationErrorID").value_or(id);
-  detail.ImplementIn = NameIn(versions, JsonRead::Int(error, "mustBeImplementedIn"));
+  detail.ImplementIn = ErrorNames::NameIn(versions, JsonRead::Int(error, "mustBeImplementedIn"));
   detail.Modified = JsonRead::Date(error, "modified");
   detail.Number = JsonRead::Int(error, "errorID");
   detail.Priority = JsonRead::Int(error, "userPriority");

@@ -178,7 +178,7 @@ DateTimeOffset ParseMoment(std::string_view value, std::string_view option, cons
   if (size_t colon = t.find(':'); colon != std::string_view::npos && t.find(':', colon + 1) == std::string_view::npos) {
     auto hours = Digits(t.substr(0, colon), 1, 2), minutes = Digits(t.substr(colon + 1), 2, 2);
     if (hours && minutes && *hours < 24 && *minutes < 60) {
-      char clock[8];
+      char clock[32];
       std::snprintf(clock, sizeof clock, "%02d:%02d", *hours, *minutes);
       if (auto moment = DateTimeOffset::Parse(DayText(LocalDay(now)) + "T" + clock)) return *moment;
     }

@@ -21,8 +21,6 @@ namespace zorv::test_support {
 
 inline constexpr const char* kHost = "https://zorv.example.com";
 
-inline DateTimeOffset At(const char* iso) { return *DateTimeOffset::Parse(iso); }
-
 // A clock shared by the store, the refresher and the test.
 class ManualClock {
  public:

@@ -5,6 +5,7 @@
 #include "api/errors.h"
 #include "core/errors/error_detail_columns.h"
 #include "unit/lookup/portal_session.h"
+#include "fake_portal/error_routes.h"
 
 namespace zorv {
 namespace {
@@ -12,11 +13,11 @@ namespace {
 using namespace test_support;
 
 const std::string kErrorId = "e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b8c";
-const std::string kErrors = "/api/errors/application-errors";
+using fake::errors::kErrors;
 const std::string kError = kErrors + "/" + kErrorId;
 const std::string kHistory = kError + "/history";
 const std::string kReports = "/api/errors/reports";
-const std::string kCustomValues = "/api/customization/custom-values/list";
+using fake::errors::kCustomValues;
 
 class ErrorDetailServiceTest : public PortalSessionTest {
  protected:

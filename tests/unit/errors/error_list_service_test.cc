@@ -6,14 +6,15 @@
 #include "core/errors.h"
 #include "fake_portal/task_routes.h"
 #include "unit/lookup/portal_session.h"
+#include "fake_portal/error_routes.h"
 
 namespace zorv {
 namespace {
 
 using namespace test_support;
 
-const char* kErrors = "/api/errors/application-errors";
-const char* kCustomValues = "/api/customization/custom-values/list";
+using fake::errors::kErrors;
+using fake::errors::kCustomValues;
 
 class ErrorListServiceTest : public PortalSessionTest {
  protected:

@@ -13,7 +13,7 @@ namespace {
 
 using namespace test_support;
 
-DateTimeOffset At(const char* iso) { return *DateTimeOffset::Parse(iso); }
+using test_support::At;
 
 // A protector whose Protect can be made to fail, to show what a failed write leaves behind.
 class FlakyProtector : public ISecretProtector {

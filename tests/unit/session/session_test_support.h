@@ -21,6 +21,8 @@ inline void PrintTo(const StoredSession& session, std::ostream* os) { *os << Cor
 
 namespace zorv::test_support {
 
+inline DateTimeOffset At(const char* iso) { return *DateTimeOffset::Parse(iso); }
+
 // A user and machine binding for protectors made by tests.
 inline const std::string kBinding = "uid=1000\nmachine=0123456789abcdef";
 

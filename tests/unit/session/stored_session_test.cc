@@ -6,7 +6,7 @@
 namespace zorv {
 namespace {
 
-DateTimeOffset At(const char* iso) { return *DateTimeOffset::Parse(iso); }
+using test_support::At;
 
 // The offset's "+" is one of the characters the writer escapes.
 TEST(SessionFileJson, WritesCompactMembersInOrderWithTheProgramsEscaping) {

@@ -20,7 +20,7 @@ const char* kB = "b0000000-0000-4000-8000-000000000702";
 const char* kZero = "00000000-0000-0000-0000-000000000000";
 const ResolvedProduct kTimeProduct{*Guid::Parse(fake::lookup::kDesktop), "Calveen Desktop", ProductSource::Option, {}};
 // 14:00 in Berlin, the zone of the unit tests.
-const DateTimeOffset kNow = *DateTimeOffset::Parse("2026-10-19T12:00:00Z");
+const DateTimeOffset kTimeNow = *DateTimeOffset::Parse("2026-10-19T12:00:00Z");
 
 template <class Call>
 std::string ServiceOutcome(Call&& call) {
@@ -104,14 +104,14 @@ TEST(TimeServiceChecks, NewTimeMessagesAndValues) {
       {{.Start = "10:00", .End = "14:01"}, "ok"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ServiceOutcome([&] { TaskTimeService::ReadNewTime(c.request, kNow); }), c.expected) << c.expected;
+    EXPECT_EQ(ServiceOutcome([&] { TaskTimeService::ReadNewTime(c.request, kTimeNow); }), c.expected) << c.expected;
 
   using Values = TaskTimeService::TimeValues;
   const DateTimeOffset day = *DateTimeOffset::Parse("2026-10-19T00:00:00Z");
-  EXPECT_EQ(TaskTimeService::ReadNewTime({.Hours = "1h30m"}, kNow), (Values{1.5, day, {}, {}}));
-  EXPECT_EQ(TaskTimeService::ReadNewTime({.Hours = "2", .Date = "yesterday"}, kNow),
+  EXPECT_EQ(TaskTimeService::ReadNewTime({.Hours = "1h30m"}, kTimeNow), (Values{1.5, day, {}, {}}));
+  EXPECT_EQ(TaskTimeService::ReadNewTime({.Hours = "2", .Date = "yesterday"}, kTimeNow),
             (Values{2, *DateTimeOffset::Parse("2026-10-18T00:00:00Z"), {}, {}}));
-  const Values range = TaskTimeService::ReadNewTime({.Start = "09:00", .End = "10:20"}, kNow);
+  const Values range = TaskTimeService::ReadNewTime({.Start = "09:00", .End = "10:20"}, kTimeNow);
   EXPECT_EQ(range, (Values{1.33, day, *DateTimeOffset::Parse("2026-10-19T07:00:00Z"),
                            *DateTimeOffset::Parse("2026-10-19T08:20:00Z")}));
   EXPECT_EQ(range.Start->Offset(), std::chrono::minutes(0)) << "starts go out in UTC";
@@ -133,12 +133,12 @@ TEST(TimeServiceChecks, EditMessagesInOrder) {
       {{.Description = ""}, "ok"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(ServiceOutcome([&] { TaskTimeService::CheckEdit(c.request, kNow); }), c.expected) << c.expected;
+    EXPECT_EQ(ServiceOutcome([&] { TaskTimeService::CheckEdit(c.request, kTimeNow); }), c.expected) << c.expected;
 }
 
 TEST_F(TimeServiceTest, AddSavesExactlyTheRecordsProperties) {
   TimeChangeResult added =
-      Service().AddAsync(kTimeProduct, TaskReference::ForNumber(5), {.Description = " Fixed it \n", .Hours = "1.5"}, kNow,
+      Service().AddAsync(kTimeProduct, TaskReference::ForNumber(5), {.Description = " Fixed it \n", .Hours = "1.5"}, kTimeNow,
                          false, {});
   EXPECT_EQ(LastBody("/api/billing-hours/save"),
             Json::parse(std::string(R"({"billingHour": {"activities": "Fixed it", "activityDate": "2026-10-19T00:00:00+00:00",
@@ -151,7 +151,7 @@ TEST_F(TimeServiceTest, AddSavesExactlyTheRecordsProperties) {
   EXPECT_FALSE(added.Before);
 
   Service().AddAsync(kTimeProduct, TaskReference::ForNumber(5),
-                     {.Title = " Pairing ", .Start = "09:00", .End = "10:30", .User = "@me"}, kNow, false, {});
+                     {.Title = " Pairing ", .Start = "09:00", .End = "10:30", .User = "@me"}, kTimeNow, false, {});
   const Json range = LastBody("/api/billing-hours/save")["billingHour"];
   EXPECT_EQ(range["hours"], 0) << "a record with a start sends no hours";
   EXPECT_EQ(range["startedAt"], "2026-10-19T07:00:00+00:00");
@@ -160,14 +160,14 @@ TEST_F(TimeServiceTest, AddSavesExactlyTheRecordsProperties) {
   EXPECT_FALSE(range.contains("activities"));
 
   const size_t saves = portal.Count("POST", "/api/billing-hours/save");
-  TimeChangeResult dry = Service().AddAsync(kTimeProduct, TaskReference::ForNumber(5), {.Hours = "2"}, kNow, true, {});
+  TimeChangeResult dry = Service().AddAsync(kTimeProduct, TaskReference::ForNumber(5), {.Hours = "2"}, kTimeNow, true, {});
   EXPECT_TRUE(dry.DryRun);
   EXPECT_EQ(dry.Entry.Title, "Fix the login");
   EXPECT_EQ(portal.Count("POST", "/api/billing-hours/save"), saves) << "a dry run saves nothing";
 }
 
 TEST_F(TimeServiceTest, EditSavesTheLoadedRecordWithTheChanges) {
-  TimeChangeResult edited = Service().EditAsync(kTimeProduct, TimeEntryReference::Parse("701"), {.Title = "New"}, kNow,
+  TimeChangeResult edited = Service().EditAsync(kTimeProduct, TimeEntryReference::Parse("701"), {.Title = "New"}, kTimeNow,
                                                 false, {});
   EXPECT_EQ(LastBody("/api/billing-hours/save"),
             Json::parse(std::string(R"({"billingHour": {"activities": "Read it", "activityDate": "2026-05-05T00:00:00+02:00",
@@ -180,7 +180,7 @@ TEST_F(TimeServiceTest, EditSavesTheLoadedRecordWithTheChanges) {
   EXPECT_EQ(edited.Entry.Title, "New");
 
   // Only --date moves a duration to that day and keeps its hours.
-  Service().EditAsync(kTimeProduct, TimeEntryReference::Parse(kA), {.Description = "", .Date = "2026-10-01"}, kNow, false,
+  Service().EditAsync(kTimeProduct, TimeEntryReference::Parse(kA), {.Description = "", .Date = "2026-10-01"}, kTimeNow, false,
                       {});
   const Json moved = LastBody("/api/billing-hours/save")["billingHour"];
   EXPECT_EQ(moved["activityDate"], "2026-10-01T00:00:00+00:00");
@@ -203,12 +203,12 @@ TEST_F(TimeServiceTest, EditSavesTheLoadedRecordWithTheChanges) {
       "--date goes with --hours. A record with a start and an end has its day from the start."};
   for (size_t i = 0; i < std::size(refused); ++i)
     EXPECT_EQ(ServiceOutcome([&] {
-                Service().EditAsync(kTimeProduct, TimeEntryReference::Parse(refused[i].second), refused[i].first, kNow,
+                Service().EditAsync(kTimeProduct, TimeEntryReference::Parse(refused[i].second), refused[i].first, kTimeNow,
                                     false, {});
               }),
               expected[i]);
   EXPECT_EQ(portal.Count("POST", "/api/billing-hours/save"), saves);
-  EXPECT_EQ(ServiceOutcome([&] { Service().EditAsync(kTimeProduct, TimeEntryReference::Parse("704"), {.Title = "Still"}, kNow, true, {}); }),
+  EXPECT_EQ(ServiceOutcome([&] { Service().EditAsync(kTimeProduct, TimeEntryReference::Parse("704"), {.Title = "Still"}, kTimeNow, true, {}); }),
             "ok") << "a running record may change its text";
 }
 
@@ -278,10 +278,10 @@ TEST_F(TimeServiceTest, ForbiddenAnswersNameTheOperationAndTheClaim) {
       {"POST", records + "list", [&] { Service().ListAsync(kTimeProduct, TaskReference::ForNumber(5), {1, 30, 0}, {}); },
        "You are not allowed to list the time records (the claim TrackTime or ViewBillingHours is needed)."},
       {"POST", records + "save",
-       [&] { Service().AddAsync(kTimeProduct, TaskReference::ForNumber(5), {.Hours = "1"}, kNow, false, {}); },
+       [&] { Service().AddAsync(kTimeProduct, TaskReference::ForNumber(5), {.Hours = "1"}, kTimeNow, false, {}); },
        "You are not allowed to add the time record (the claim TrackTime is needed)."},
       {"POST", records + "save",
-       [&] { Service().EditAsync(kTimeProduct, TimeEntryReference::Parse("701"), {.Title = "x"}, kNow, false, {}); },
+       [&] { Service().EditAsync(kTimeProduct, TimeEntryReference::Parse("701"), {.Title = "x"}, kTimeNow, false, {}); },
        "You are not allowed to change the time record (the claim TrackTime is needed)."},
       {"DELETE", records + kA, [&] { Service().DeleteAsync(kTimeProduct, Refs({"701", "702"}), false, {}); },
        "You are not allowed to delete the time record (the claim ModifyBillingHours or TrackTime is needed)."},
