@@ -131,6 +131,18 @@ TEST_F(OverviewE2e, SignedInAsksForTheUser) {
   }
 }
 
+TEST_F(OverviewE2e, CtrlCDuringTheProbeIsACancelNotAnUnreachablePortal) {
+  portal.Hold("GET", "/health", [] { return false; });
+  RunOptions options;
+  options.args = {"--json"};
+  options.env = Env();
+  options.signal_when = [this](const RunProgress&) { return portal.Arrived("GET", "/health") > 0; };
+  RunResult r = sandbox.Run(options);
+  EXPECT_EQ(r.exit_code, 130);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(Json::parse(r.err)["error"]["code"], "cancelled");
+}
+
 TEST_F(OverviewE2e, TextWithoutColoursWhenRedirected) {
   RunResult r = Zorv({});
   EXPECT_EQ(r.exit_code, 0) << r.err;
