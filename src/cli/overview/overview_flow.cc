@@ -2,6 +2,7 @@
 
 #include <ostream>
 #include <stdexcept>
+#include <tuple>
 
 #include "api/errors.h"
 #include "api/runtime/http_client.h"
