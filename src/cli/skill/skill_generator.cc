@@ -10,6 +10,7 @@
 #include "cli/products/products_output.h"
 #include "cli/version.h"
 #include "util/json.h"
+#include "util/text.h"
 
 namespace zorv::SkillGenerator {
 namespace {
@@ -121,12 +122,6 @@ std::string Join(const std::vector<std::string>& words) {
   return out;
 }
 
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
-}
-
 std::string LfOnly(std::string text) {
   std::string out;
   out.reserve(text.size());
@@ -174,7 +169,7 @@ void AppendCommand(std::string& out, const ManifestCommand& command) {
     out += "\n";
   }
   if (command.Output)
-    out += "Result with `--json`: [" + *command.Output + "](#" + Lower(*command.Output) + ").\n\n";
+    out += "Result with `--json`: [" + *command.Output + "](#" + text::AsciiLower(*command.Output) + ").\n\n";
   else if (command.Result)
     out += "Result with `--json`: " + *command.Result + "\n\n";
   else

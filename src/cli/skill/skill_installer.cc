@@ -14,6 +14,7 @@
 #include "core/errors.h"
 #include "util/atomic_file.h"
 #include "util/json.h"
+#include "util/text.h"
 
 namespace zorv::SkillInstaller {
 namespace {
@@ -32,16 +33,6 @@ bool IsFile(const std::string& path) {
 bool IsFolder(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-bool Blank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c == ' ' || (c >= '\t' && c <= '\r'); });
-}
-
-std::string Lower(std::string text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return text;
 }
 
 // A file as UTF-8 text; a byte-order mark is skipped.
@@ -69,7 +60,7 @@ bool IsUpToDate(const std::string& state) {
 }
 
 std::string FullPath(const std::string& text, const std::string& current_directory) {
-  if (Blank(text)) throw CliException::Usage("--dir needs a folder.");
+  if (text::IsBlank(text)) throw CliException::Usage("--dir needs a folder.");
   fs::path path = fs::path(text).is_absolute() ? fs::path(text) : fs::path(current_directory) / text;
   std::string full = path.lexically_normal().string();
   while (full.size() > 1 && full.back() == '/') full.pop_back();
@@ -87,7 +78,7 @@ std::vector<std::pair<std::string, std::string>> ResolveTargets(const CliContext
   }
   std::vector<std::string> chosen;
   for (const auto& name : names.empty() ? KnownTargets() : names) {
-    std::string lower = Lower(name);
+    std::string lower = text::AsciiLower(name);
     if (std::find(chosen.begin(), chosen.end(), lower) == chosen.end()) chosen.push_back(lower);
   }
   for (const auto& name : chosen) {
