@@ -182,7 +182,9 @@ std::vector<CLI::Option*> Command::Arguments() const {
 }
 
 ValueKind Command::KindOf(const CLI::Option* option) {
-  const std::string type = option->get_type_name();
+  // The parser appends the descriptions of an option's checks: "INT:INT".
+  std::string type = option->get_type_name();
+  type = type.substr(0, type.find(':'));
   if (type == kFlag) return ValueKind::Flag;
   if (type == kInt) return ValueKind::Integer;
   if (type == kTexts) return ValueKind::TextList;

@@ -6,6 +6,7 @@
 #include "cli/config/config_command.h"
 #include "cli/errors/errors_command.h"
 #include "cli/products/products_command.h"
+#include "cli/skill/skill_command.h"
 #include "cli/tasks/tasks_command.h"
 #include "core/context.h"
 
@@ -14,6 +15,7 @@ namespace zorv {
 void AddCommandGroups(Command& root, const CliContext& context) {
   AuthCommand::Create(root, context);
   ConfigCommand::Create(root, context);
+  SkillCommand::Create(root, context);
   ProductsCommand::Create(root, context);
   TasksCommand::Create(root, context);
   ErrorsCommand::Create(root, context);

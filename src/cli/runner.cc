@@ -8,6 +8,7 @@
 #include "cli/command_support.h"
 #include "cli/commands.h"
 #include "cli/help.h"
+#include "cli/overview/overview_flow.h"
 #include "cli/output/standard_output.h"
 #include "cli/version.h"
 #include "util/utf8.h"
@@ -22,8 +23,7 @@ std::unique_ptr<Command> Create(const CliContext& context) {
   root->AddGlobalFlag("--json", kJsonDescription);
   root->set_version_flag("--version", CliVersion::Value(), "Show version information");
   AddCommandGroups(*root, context);
-  // Until the overview exists, the root alone shows its help.
-  HelpSupport::ShowHelpWithoutSubcommand(*root, context);
+  OverviewFlow::AttachTo(*root, context);
   return root;
 }
 

@@ -57,6 +57,31 @@ LateCancellation::~LateCancellation() {
   if (watcher_.joinable()) watcher_.join();
 }
 
+TimeLimit::TimeLimit(const CancellationToken& parent, std::chrono::milliseconds limit, std::function<void()> expired) {
+  watcher_ = std::thread([parent, limit, expired = std::move(expired), stop = stop_.Token(), token = token_] {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    pollfd either[2] = {{parent.WaitFd(), POLLIN, 0}, {stop.WaitFd(), POLLIN, 0}};
+    for (;;) {
+      if (stop.IsCancelled()) return;
+      if (parent.IsCancelled()) {
+        token.Cancel();
+        return;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) break;
+      // Rounded up, so the limit never ends early.
+      poll(either, 2, static_cast<int>(left.count()) + 1);
+    }
+    token.Cancel();
+    if (expired) expired();
+  });
+}
+
+TimeLimit::~TimeLimit() {
+  stop_.Cancel();
+  if (watcher_.joinable()) watcher_.join();
+}
+
 CancellationSource& ProcessCancellation() {
   static CancellationSource source;
   return source;

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <thread>
@@ -67,6 +68,24 @@ class LateCancellation {
 
  private:
   CancellationSource late_;
+  CancellationSource stop_;
+  std::thread watcher_;
+};
+
+// A token cancelled when `parent` is, or once `limit` has passed: a wait that must end
+// in time whatever the other side does, and still ends at once on Ctrl+C.
+class TimeLimit {
+ public:
+  // `expired` (optional) runs on the watch's thread right after the limit cancelled the token.
+  TimeLimit(const CancellationToken& parent, std::chrono::milliseconds limit, std::function<void()> expired = {});
+  ~TimeLimit();  // stops the watch; the token stays as it is
+  TimeLimit(const TimeLimit&) = delete;
+  TimeLimit& operator=(const TimeLimit&) = delete;
+
+  CancellationToken Token() const { return token_.Token(); }
+
+ private:
+  CancellationSource token_;
   CancellationSource stop_;
   std::thread watcher_;
 };

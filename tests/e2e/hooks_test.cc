@@ -153,3 +153,34 @@ TEST_F(Hooks, InstallAndUninstallScripts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Hooks, AfterInstallAndUpdateInstallTheSkillForEveryAgent) {
+  const std::string skill = sandbox_.Run({"skill", "show"}).out;
+  const std::string manifest = sandbox_.Run({"skill", "show", "--json"}).out;
+  ASSERT_FALSE(skill.empty());
+  for (const char* hook : {"--zorvhook-after-install", "--zorvhook-after-update"}) {
+    auto r = sandbox_.Run({hook});
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(r.out + r.err, "");
+    for (const char* agent : {"claude", "agents", "copilot", "cursor"}) {
+      const std::string folder = sandbox_.Home() + "/." + agent + "/skills/zorv";
+      EXPECT_EQ(e2e::ReadFile(folder + "/SKILL.md"), skill) << hook << " " << agent;
+      EXPECT_EQ(e2e::ReadFile(folder + "/zorv-skill.json"), manifest) << hook << " " << agent;
+    }
+  }
+  auto status = sandbox_.Run({"skill", "status", "--json"});
+  EXPECT_EQ(status.exit_code, 0);
+  EXPECT_NE(status.out.find("\"upToDate\": true"), std::string::npos) << status.out;
+}
+
+TEST_F(Hooks, ASkillThatCannotBeWrittenNeverFailsTheInstall) {
+  e2e::WriteFile(sandbox_.Home() + "/.claude", "a file where the skills folder would go");
+  auto r = sandbox_.Run({"--zorvhook-after-install"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(r.out + r.err, "");
+  EXPECT_EQ(e2e::ReadFile(Profile()), Block(BinaryFolder())) << "the PATH edit stands";
+}
+
+}  // namespace

@@ -164,7 +164,9 @@ void Install(FakePortal& portal) {
   });
 
   portal.Route("GET", "/api/auth/me", [](FakePortal& p, const httplib::Request& req, httplib::Response& res) {
-    ExpectRequest(p, req, "current user", kAcceptJson);
+    // The generated client's operation, or a raw request (the overview's probe, `zorv api`).
+    const bool raw = req.get_header_value("Accept") == "application/json";
+    ExpectRequest(p, req, "current user", raw ? "application/json" : kAcceptJson);
     std::optional<std::string> username = BearerUser(p, req);
     if (!username) return SendProblem(res, 401, "Unauthorized");
     std::lock_guard lock(p.DataMutex());

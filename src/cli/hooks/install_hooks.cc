@@ -13,6 +13,7 @@
 #include "cli/hooks/profile_path_block.h"
 #include "cli/hooks/user_path_editor.h"
 #include "cli/runner.h"
+#include "cli/skill/skill_installer.h"
 #include "util/atomic_file.h"
 
 namespace zorv::InstallHooks {
@@ -75,8 +76,13 @@ void RemoveInstallDirectoryFromPath(const std::string& home, const std::string& 
   EditUserPath(&UserPathEditor::Remove, home, folder);
 }
 
-void InstallAgentSkill(const CliContext& /*context*/) {
-  // The agent skill installer hooks in here; until the skill exists there is nothing to write.
+void InstallAgentSkill(const CliContext& context) {
+  // The program is installed whatever happens to the skill: `zorv skill install` can repair it later.
+  try {
+    std::unique_ptr<Command> root = RootCommandFactory::Create(context);
+    SkillInstaller::InstallAll(context, *root, {}, std::nullopt);
+  } catch (const std::exception&) {
+  }
 }
 
 std::string InstallDirectory() {

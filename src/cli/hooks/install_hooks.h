@@ -1,6 +1,6 @@
 // Installer hooks: the install scripts start zorv with one of the hook
 // arguments below after installing or updating it and before removing it.
-// A hook puts the install folder on the user's PATH or takes it off again.
+// A hook puts the install folder on the user's PATH (and installs the agent skill) or takes it off again.
 #pragma once
 
 #include <functional>
@@ -37,7 +37,8 @@ void EditUserPath(const PathEdit& edit, const std::string& home, const std::stri
 void AddInstallDirectoryToPath(const std::string& home, const std::string& folder);
 void RemoveInstallDirectoryFromPath(const std::string& home, const std::string& folder);
 
-// Installs the agent skill for all agent targets after an install or update.
+// Installs the agent skill for all agent targets after an install or update; a failure
+// there is swallowed and never fails the hook.
 void InstallAgentSkill(const CliContext& context);
 
 // The folder of the running executable.

@@ -11,6 +11,21 @@
 #include "core/settings/zorv_host.h"
 
 namespace zorv {
+namespace {
+
+class RenewalUnder final : public ITokenRefresher {
+ public:
+  RenewalUnder(std::shared_ptr<ITokenRefresher> inner, CancellationToken cancel)
+      : inner_(std::move(inner)), cancel_(std::move(cancel)) {}
+  void EnsureFreshAsync(const CancellationToken&) override { inner_->EnsureFreshAsync(cancel_); }
+  bool TryRefreshAsync(const CancellationToken&) override { return inner_->TryRefreshAsync(cancel_); }
+
+ private:
+  std::shared_ptr<ITokenRefresher> inner_;
+  CancellationToken cancel_;
+};
+
+}  // namespace
 
 AuthSessionScope AuthSessionScope::Open(const CliContext& context) {
   ConfigScope config = ConfigScope::Open(context);
@@ -36,6 +51,14 @@ std::shared_ptr<ITokenRefresher> AuthSessionScope::CreateRefresher(const CliCont
 std::shared_ptr<ZorvRawClient> AuthSessionScope::CreateRawClient(const CliContext& context, const Uri& host) const {
   if (!context.HttpClientFactory) throw std::logic_error("the context has no HTTP client factory");
   return ZorvClientFactory::CreateRawClient(host, Store, CreateRefresher(context, host), context.HttpClientFactory());
+}
+
+std::shared_ptr<ZorvRawClient> AuthSessionScope::CreateRawClient(const CliContext& context, const Uri& host,
+                                                                const CancellationToken& renewal_cancel) const {
+  if (!context.HttpClientFactory) throw std::logic_error("the context has no HTTP client factory");
+  return ZorvClientFactory::CreateRawClient(
+      host, Store, std::make_shared<RenewalUnder>(CreateRefresher(context, host), renewal_cancel),
+      context.HttpClientFactory());
 }
 
 std::pair<AuthSessionScope, std::shared_ptr<ZorvApiSession>> AuthSessionScope::OpenSession(const CliContext& context) {

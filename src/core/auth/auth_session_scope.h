@@ -10,6 +10,7 @@
 #include "core/session/file_session_lock.h"
 #include "core/session/file_session_store.h"
 #include "core/settings/config_scope.h"
+#include "util/cancellation.h"
 #include "util/uri.h"
 
 namespace zorv {
@@ -37,6 +38,11 @@ struct AuthSessionScope {
 
   std::shared_ptr<ZorvApiSession> CreateSession(const CliContext& context, const Uri& host) const;
   std::shared_ptr<ZorvRawClient> CreateRawClient(const CliContext& context, const Uri& host) const;
+  // As above, but a token renewal runs under `renewal_cancel` instead of the request's own
+  // cancellation: a renewal the portal may already have acted on (a spent refresh token) is
+  // seen through even when the request's time limit passes.
+  std::shared_ptr<ZorvRawClient> CreateRawClient(const CliContext& context, const Uri& host,
+                                                 const CancellationToken& renewal_cancel) const;
 
   // A "--host" value: ZorvHost rules; an invalid one is a usage failure.
   static Uri ParseHost(const std::string& text);
