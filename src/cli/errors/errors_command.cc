@@ -3,6 +3,7 @@
 #include "cli/command.h"
 #include "cli/command_support.h"
 #include "cli/errors/errors_list_flow.h"
+#include "cli/errors/reports/reports_command.h"
 #include "cli/errors/errors_view_flow.h"
 #include "cli/help.h"
 #include "cli/list/option_values.h"
@@ -123,6 +124,7 @@ Command* Create(Command& parent, const CliContext& context) {
                                      "reports (errors and reports are created by the applications, not here).");
   CreateList(*group, context);
   CreateView(*group, context);
+  ErrorsReportsCommand::Create(*group, context);
   HelpSupport::ShowHelpWithoutSubcommand(*group, context);
   return group;
 }
