@@ -2,6 +2,7 @@
 
 #include "cli/command.h"
 #include "cli/command_support.h"
+#include "cli/errors/reports/reports_download_flow.h"
 #include "cli/errors/reports/reports_list_flow.h"
 #include "cli/errors/reports/reports_view_flow.h"
 #include "cli/help.h"
@@ -103,6 +104,7 @@ Command* Create(Command& parent, const CliContext& context) {
       "assigned to.");
   CreateList(*group, context);
   CreateView(*group, context);
+  CreateDownload(*group, context);
   HelpSupport::ShowHelpWithoutSubcommand(*group, context);
   return group;
 }
@@ -172,6 +174,40 @@ Command* CreateView(Command& group, const CliContext& context) {
                                              ParseResult::Text(fields), ParseResult::Int(log_limit),
                                              ParseResult::Int(max_lines).value_or(60), ParseResult::Text(product),
                                              result.cancel);
+    });
+  });
+  return c;
+}
+
+Command* CreateDownload(Command& group, const CliContext& context) {
+  Command* c = group.AddCommand("download",
+                                "Save files of an error report (screenshots, exception files, exported proposals, ...) "
+                                "to disk. The content is written to files only, never to the terminal.");
+  CLI::Option* report = c->AddArgument("report", "The report: its number (1234 or R1234) or its id (GUID).");
+  CLI::Option* files = c->AddArguments("files",
+                                       "The files to download, by name (as 'zorv errors reports view <report> --fields "
+                                       "files' shows them) or id. Names are matched without regard to case.");
+  files->required(false)->expected(0, 100000);
+  CLI::Option* all = c->AddFlag("--all", "Download every file of the report.");
+  CLI::Option* output = c->AddText("-o,--output",
+                                   "Where to save: a folder (created when it is missing), or for one file the path of "
+                                   "the file. Default: the current folder, every file under its own name.");
+  CLI::Option* force =
+      c->AddFlag("--force", "Overwrite files that exist. Without it nothing is downloaded when a target exists.");
+  CLI::Option* product = c->AddText("--product", kProduct);
+  CLI::Option* dry_run = c->AddFlag(
+      "--dry-run", "Check the files and show where they would be saved, without downloading anything.");
+  c->SetAction([=](const ParseResult& result) {
+    const bool json = result.Json();
+    return CommandSupport::ExecuteAsync(context, result, json, [&] {
+      ErrorReportDownloadRequest request;
+      request.Files = OptionValues::Split(ParseResult::Texts(files), false);
+      request.All = ParseResult::Flag(all);
+      request.Output = ParseResult::Text(output);
+      request.Force = ParseResult::Flag(force);
+      return ErrorsReportsDownloadFlow::RunAsync(context, result, json, ParseResult::Text(report).value_or(""),
+                                                 request, ParseResult::Flag(dry_run), ParseResult::Text(product),
+                                                 result.cancel);
     });
   });
   return c;
