@@ -632,7 +632,7 @@ void InstallErrors(FakePortal& p) {
       if (filter.contains("applicationErrorId") &&
           Lower(row.value("applicationErrorID", "")) != Lower(filter["applicationErrorId"].get<std::string>()))
         continue;
-      if (filter.contains("errorNumber") && row["applicationErrorNumber"] != filter["errorNumber"]) continue;
+      if (filter.contains("errorNumber") && Get(row, "applicationErrorNumber") != filter["errorNumber"]) continue;
       if (filter.contains("customer") && !filter["customer"].empty() &&
           std::find(filter["customer"].begin(), filter["customer"].end(), Get(row, "customerID")) ==
               filter["customer"].end())

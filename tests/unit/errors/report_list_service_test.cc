@@ -61,8 +61,9 @@ TEST_F(ErrorReportListServiceTest, OptionsOverrideTheFilterJsonFieldByField) {
   query.ReportedAfter = DateTimeOffset::Parse("2026-06-01T00:00:00Z");
   query.ReportedBefore = DateTimeOffset::Parse("2026-06-30T00:00:00Z");
   List(query, "number,status", {2, 25, 25});
-  const fake::Json body = LastBody(kReports);
-  const fake::Json& filter = body["filter"];
+  // Not const: a missing member reads as null and fails its check.
+  fake::Json body = LastBody(kReports);
+  fake::Json& filter = body["filter"];
   EXPECT_EQ(filter["errorNumber"], 7);
   EXPECT_EQ(filter["customer"], fake::Json::array({kAcme}));  // no --customer: the JSON's stay
   EXPECT_EQ(filter["reportsListingType"], "All");
@@ -73,7 +74,7 @@ TEST_F(ErrorReportListServiceTest, OptionsOverrideTheFilterJsonFieldByField) {
   EXPECT_EQ(body["search"], "Null");
   EXPECT_EQ(body["includeApplicationError"], false);
   EXPECT_EQ(body["includeCustomer"], false);
-  const fake::Json& settings = body["querySettings"];
+  fake::Json& settings = body["querySettings"];
   EXPECT_EQ(settings["skip"], 25);
   EXPECT_EQ(settings["take"], 25);
   EXPECT_EQ(settings["sorts"], fake::Json::parse(R"([{"direction":"Descending","propertyName":"ReportTime"}])"));

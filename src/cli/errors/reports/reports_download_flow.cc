@@ -42,7 +42,7 @@ Json ToJson(const ErrorReportDownloadResult& result, const std::vector<std::stri
   for (const auto& file : result.Files) {
     Json entry = Json::object();
     entry["id"] = file.Id ? Json(file.Id->ToString()) : Json();
-    entry["name"] = file.Name;
+    entry["name"] = file.Name.empty() ? Json() : Json(file.Name);
     entry["type"] = file.Type.empty() ? Json() : Json(file.Type);
     entry["sizeInBytes"] = file.SizeInBytes ? Json(*file.SizeInBytes) : Json();
     entry["path"] = file.Path;
