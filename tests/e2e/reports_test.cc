@@ -215,6 +215,15 @@ TEST_F(ReportsE2e, AnAnswerWithoutContentSavesNothing) {
   EXPECT_EQ(r.err, "Error: The ZORV sent no content for empty.txt.\n");
   EXPECT_FALSE(e2e::Exists(Home("empty.txt")));
   EXPECT_FALSE(e2e::Exists(Home("empty.txt.part")));
+
+  // A folder in the way cannot be replaced by a file, not even with --force: it fails before the download.
+  std::filesystem::create_directory(Home("empty.txt"));
+  portal.ClearLog();
+  RunResult folder = Reports({"download", "R5000", "empty.txt", "--force"});
+  EXPECT_EQ(folder.exit_code, 1) << folder.err;
+  EXPECT_TRUE(folder.err.starts_with("Error: Cannot replace '" + Home("empty.txt") + "'")) << folder.err;
+  EXPECT_EQ(portal.Count("GET", kDownload), 0u);
+  EXPECT_TRUE(std::filesystem::is_directory(Home("empty.txt")));
 }
 
 TEST_F(ReportsE2e, OnlyTheFirstHundredFilesOfABiggerReportAreDownloadedWithAWarning) {
