@@ -1,6 +1,7 @@
 #include "util/atomic_file.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -273,6 +274,53 @@ bool AtomicFile::CommitIfAbsent() {
   Unlist(std::exchange(slot_, -1));
   SyncFolder();
   return true;
+}
+
+PartFile::PartFile(std::string target) : target_(std::move(target)), part_path_(target_ + ".part") {
+  fd_ = open(part_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  if (fd_ < 0) Fail("Cannot create", part_path_);
+  slot_ = List(part_path_);
+  // The umask may only take rights away; the file must not get more than its owner's.
+  if (fchmod(fd_, 0600) != 0) {
+    int saved = errno;
+    close(fd_);
+    fd_ = -1;
+    unlink(part_path_.c_str());
+    Unlist(std::exchange(slot_, -1));
+    errno = saved;
+    Fail("Cannot set permissions on", part_path_);
+  }
+}
+
+PartFile::~PartFile() {
+  if (fd_ >= 0) close(fd_);
+  if (!moved_) unlink(part_path_.c_str());
+  Unlist(slot_);
+}
+
+void PartFile::Write(std::string_view data) {
+  WriteAll(fd_, data, part_path_);
+  size_ += static_cast<long long>(data.size());
+}
+
+void PartFile::Restart() {
+  if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) Fail("Cannot write", part_path_);
+  size_ = 0;
+}
+
+void PartFile::MoveToTarget(bool replace) {
+  if (close(std::exchange(fd_, -1)) != 0 && errno != EINTR) Fail("Cannot write", part_path_);
+  if (replace) {
+    if (rename(part_path_.c_str(), target_.c_str()) != 0) Fail("Cannot replace", target_);
+  } else if (renameat2(AT_FDCWD, part_path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
+    if (errno != EINVAL && errno != ENOSYS) Fail("Cannot create", target_);
+    // A file system without the flag: a hard link appears whole or not at all, and fails
+    // when the name is taken.
+    if (link(part_path_.c_str(), target_.c_str()) != 0) Fail("Cannot create", target_);
+    unlink(part_path_.c_str());
+  }
+  moved_ = true;
+  Unlist(std::exchange(slot_, -1));
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode) {

@@ -40,6 +40,36 @@ class AtomicFile {
   bool committed_ = false;
 };
 
+// A download's temporary file "<target>.part": created exclusively and never through a
+// link (an existing one fails with EEXIST), mode 0600, and removed by the destructor
+// (or RemoveTemporaryFilesNow) unless moved over its target.
+class PartFile {
+ public:
+  // Throws std::system_error.
+  explicit PartFile(std::string target);
+  ~PartFile();
+  PartFile(const PartFile&) = delete;
+  PartFile& operator=(const PartFile&) = delete;
+
+  void Write(std::string_view data);
+  // Empties the file, for a request sent again.
+  void Restart();
+  long long Size() const { return size_; }
+  // Closes the file and moves it to the target. Without `replace` a target that exists,
+  // whatever it is, is never replaced: std::system_error with EEXIST.
+  void MoveToTarget(bool replace);
+
+  const std::string& Path() const { return part_path_; }
+
+ private:
+  std::string target_;
+  std::string part_path_;
+  int slot_ = -1;
+  int fd_ = -1;
+  long long size_ = 0;
+  bool moved_ = false;
+};
+
 // `path` with the symbolic links at its last part followed to the file they name, which
 // need not exist. Throws std::system_error for a loop.
 std::string FollowLinks(const std::string& path);

@@ -1,10 +1,13 @@
 // Runs the fake portal on its own, for trying zorv by hand and for benchmarks:
-//   fake_portal_server [port] [--tasks N] [--errors N] [--delay MS]
+//   fake_portal_server [port] [--tasks N] [--errors N] [--report-files SIZE,...] [--delay MS]
 //   then   ZORV_HOST=http://127.0.0.1:PORT zorv ...
 // --tasks seeds the lookup products and N plain tasks of Calveen Desktop (see
 // task_routes.h); --errors the lookup products and N errors of Calveen Desktop (see
-// error_routes.h); --delay makes every answer wait MS milliseconds.
+// error_routes.h); --report-files the lookup products and report R5000 of Calveen Desktop
+// with one file per size, "file-1.bin" ... of SIZE bytes each, made on the fly (see
+// report_routes.h); --delay makes every answer wait MS milliseconds.
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -12,6 +15,7 @@
 #include "fake_portal/error_routes.h"
 #include "fake_portal/fake_portal.h"
 #include "fake_portal/lookup_routes.h"
+#include "fake_portal/report_routes.h"
 #include "fake_portal/task_routes.h"
 
 int main(int argc, char** argv) {
@@ -21,11 +25,13 @@ int main(int argc, char** argv) {
   sigaddset(&set, SIGTERM);
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   int port = 0, tasks = -1, errors = -1, delay = 0;
+  std::string report_files;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--tasks" && i + 1 < argc) tasks = std::atoi(argv[++i]);
     else if (arg == "--errors" && i + 1 < argc) errors = std::atoi(argv[++i]);
     else if (arg == "--delay" && i + 1 < argc) delay = std::atoi(argv[++i]);
+    else if (arg == "--report-files" && i + 1 < argc) report_files = argv[++i];
     else port = std::atoi(argv[i]);
   }
   fake::FakePortal portal(port);
@@ -33,6 +39,20 @@ int main(int argc, char** argv) {
   if (errors >= 0) {
     if (tasks < 0) fake::lookup::SeedLookups(portal);
     fake::errors::SeedErrors(portal, errors);
+  }
+  if (!report_files.empty()) {
+    if (tasks < 0 && errors < 0) fake::lookup::SeedLookups(portal);
+    int n = 0;
+    for (size_t start = 0; start < report_files.size();) {
+      size_t comma = report_files.find(',', start);
+      if (comma == std::string::npos) comma = report_files.size();
+      char id[40];
+      std::snprintf(id, sizeof id, "f0000000-0000-4000-8000-%012d", ++n);
+      fake::reports::AddGeneratedFile(portal, "d0000000-0000-4000-8000-000000005000", 5000, id,
+                                      "file-" + std::to_string(n) + ".bin",
+                                      std::atoll(report_files.substr(start, comma - start).c_str()));
+      start = comma + 1;
+    }
   }
   if (delay > 0) portal.DelayEveryAnswer(std::chrono::milliseconds(delay));
   std::cout << portal.BaseUrl() << std::endl;

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "fake_portal/fake_portal.h"
+#include "fake_portal/report_routes.h"
 #include "fake_portal/task_change_routes.h"
 
 namespace fake {
@@ -214,8 +215,11 @@ void Seed(Json& data) {
                                        {"hasLogs", false},
                                        {"reportTime", "2026-04-01T10:00:00Z"},
                                        {"productID", kProductId}}});
-  data["reportFiles"] = {
-      {kReportId, Json::array({{{"additionalErrorFileID", kReportFileId}, {"fileName", "trace.txt"}, {"size", 11}}})}};
+  data["reportFiles"] = {{kReportId, Json::array({{{"additionalErrorFilesID", kReportFileId},
+                                                    {"filename", "trace"},
+                                                    {"fileExtension", ".txt"},
+                                                    {"fileType", "ExceptionFile"},
+                                                    {"fileSizeInBytes", 11}}})}};
   data["fileContents"] = {{kReportFileId, "stack trace"}, {kReportId, "report.zip bytes"}};
   data["reportLogs"] = Json::object();
 }
@@ -658,19 +662,43 @@ void InstallErrors(FakePortal& p) {
       if (filter.contains("applicationErrorId") &&
           Lower(row.value("applicationErrorID", "")) != Lower(filter["applicationErrorId"].get<std::string>()))
         continue;
-      if (filter.contains("errorNumber") && row["applicationErrorNumber"] != filter["errorNumber"]) continue;
-      rows.push_back(row);
+      if (filter.contains("errorNumber") && Get(row, "applicationErrorNumber") != filter["errorNumber"]) continue;
+      if (filter.contains("customer") && !filter["customer"].empty() &&
+          std::find(filter["customer"].begin(), filter["customer"].end(), Get(row, "customerID")) ==
+              filter["customer"].end())
+        continue;
+      if (filter.contains("ticketIdStartsWith") &&
+          !std::to_string(row.value("ticketID", 0)).starts_with(filter["ticketIdStartsWith"].dump()))
+        continue;
+      // The number look-up: "TicketID" equal to a number.
+      bool kept = true;
+      for (const auto& where : Get(Get(body, "querySettings"), "where"))
+        if (where.value("field", "") == "TicketID" && where.value("operator", "") == "Equals")
+          kept = kept && std::to_string(row.value("ticketID", 0)) == Get(Get(where, "value"), "stringValue");
+      if (!kept) continue;
+      Json listed = row;
+      listed.erase("dynamicInfos");
+      listed.erase("stackTrace");
+      rows.push_back(std::move(listed));
     }
     if (body.value("includeCustomer", false))
       for (auto& row : rows)
         if (Json* customer = Find(portal.Data()["customers"], "customerID", Get(row, "customerID")))
           row["customer"] = *customer;
     SortRows(rows, Get(body, "querySettings"));
-    SendJson(res, Page(rows, Get(body, "querySettings")));
+    SendJson(res, Page(Search(rows, Get(body, "search"), {"exceptionMessage", "pandeoUser"}), Get(body, "querySettings")));
   });
   p.Route("GET", reports + "/" + kGuid, [](FakePortal& portal, const Request& req, Response& res) {
     ExpectRequest(portal, req, "error report", kJson);
-    SendRow(portal, res, "errorReports", "applicationErrorReportID", Json(req.matches[1].str()), "error report");
+    std::lock_guard lock(portal.DataMutex());
+    Json* found = Find(portal.Data()["errorReports"], "applicationErrorReportID", Json(req.matches[1].str()));
+    if (!found) return SendProblem(res, 404, "Not Found", "The error report does not exist.");
+    Json row = *found;
+    if (req.get_param_value("IncludeDynamicInfos") != "true") row.erase("dynamicInfos");
+    if (req.get_param_value("IncludeCustomer") == "true")
+      if (Json* customer = Find(portal.Data()["customers"], "customerID", Get(row, "customerID")))
+        row["customer"] = *customer;
+    SendJson(res, row);
   });
   for (const char* part : {"files", "logs"}) {
     std::string key = std::string(part) == "files" ? "reportFiles" : "reportLogs";
@@ -683,6 +711,7 @@ void InstallErrors(FakePortal& p) {
 
   p.Route("GET", "/api/download/error-report-file", [](FakePortal& portal, const Request& req, Response& res) {
     ExpectRequest(portal, req, "report file download", nullptr);
+    if (reports::Serve(portal, Lower(req.get_param_value("additionalErrorFileId")), res)) return;
     std::lock_guard lock(portal.DataMutex());
     std::string id = Lower(req.has_param("additionalErrorFileId") ? req.get_param_value("additionalErrorFileId")
                                                                   : req.get_param_value("applicationErrorReportId"));

@@ -309,6 +309,8 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
     // A streamed body has no overall limit, only one on stalls.
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, std::max(1L, timeout_ms / 1000));
+    // Large bodies in fewer, larger pieces: fewer turns of the loop below and fewer writes.
+    set(CURLOPT_BUFFERSIZE, 256L * 1024);
   }
   const char* body = request.body ? request.body->data() : "";
   auto body_size = static_cast<curl_off_t>(request.body ? request.body->size() : 0);

@@ -4,6 +4,7 @@
 #include "cli/command_support.h"
 #include "cli/errors/errors_list_flow.h"
 #include "cli/errors/errors_view_flow.h"
+#include "cli/errors/reports/reports_command.h"
 #include "cli/help.h"
 #include "cli/list/filter_options.h"
 #include "cli/list/option_values.h"
@@ -99,6 +100,7 @@ Command* Create(Command& parent, const CliContext& context) {
   CreateEdit(*group, context);
   CreateComment(*group, context);
   CreateMerge(*group, context);
+  ErrorsReportsCommand::Create(*group, context);
   HelpSupport::ShowHelpWithoutSubcommand(*group, context);
   return group;
 }

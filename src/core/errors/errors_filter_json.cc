@@ -21,21 +21,8 @@ constexpr int kMaxDepth = 64;
 using TasksFilterJson::Invalid;
 using TasksFilterJson::Items;
 
-std::optional<int32_t> IntItem(const Json& value) {
-  if (value.is_number_unsigned()) {
-    if (auto n = value.get<uint64_t>(); n <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
-      return static_cast<int32_t>(n);
-  } else if (value.is_number_integer()) {
-    auto n = value.get<int64_t>();
-    if (n >= std::numeric_limits<int32_t>::min() && n <= std::numeric_limits<int32_t>::max())
-      return static_cast<int32_t>(n);
-  }
-  return std::nullopt;
-}
-
-std::optional<Guid> GuidItem(const Json& value) {
-  return value.is_string() ? Guid::Parse(value.get_ref<const std::string&>()) : std::nullopt;
-}
+using TasksFilterJson::GuidItem;
+using TasksFilterJson::IntItem;
 
 // The error filter's enumerations include their null member, by name as well.
 template <class E>

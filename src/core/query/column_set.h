@@ -55,6 +55,13 @@ class ColumnSet {
     return chosen;
   }
 
+  // The keys in table order joined by ", ", for help texts.
+  std::string KeyList() const {
+    std::string keys;
+    for (const auto& c : columns_) keys += (keys.empty() ? "" : ", ") + c.Key;
+    return keys;
+  }
+
   static std::set<std::string> NeedsOf(const std::vector<Column<T>>& columns) {
     std::set<std::string> needs;
     for (const auto& c : columns) needs.insert(c.Needs.begin(), c.Needs.end());

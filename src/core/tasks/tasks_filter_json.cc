@@ -14,6 +14,8 @@ constexpr int kMaxDepth = 64;
 using Filter = models::TasksFilter;
 using Assigner = void (*)(Filter&, std::string_view name, const Json& value);
 
+}  // namespace
+
 std::optional<int32_t> IntItem(const Json& value) {
   if (value.is_number_integer()) {
     const int64_t n = value.get<int64_t>();
@@ -28,6 +30,8 @@ std::optional<int32_t> IntItem(const Json& value) {
 std::optional<Guid> GuidItem(const Json& value) {
   return value.is_string() ? Guid::Parse(value.get_ref<const std::string&>()) : std::nullopt;
 }
+
+namespace {
 
 int32_t Int(std::string_view name, const Json& value) {
   if (auto n = IntItem(value)) return *n;

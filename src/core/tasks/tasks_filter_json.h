@@ -36,6 +36,12 @@ E Enum(std::string_view name, const Json& value) {
   throw Invalid(name, EnumExpectation(members));
 }
 
+// A JSON number with an integral value in the signed 32-bit range, written without
+// fraction or exponent; none for anything else.
+std::optional<int32_t> IntItem(const Json& value);
+// A JSON string holding a GUID in any common form.
+std::optional<Guid> GuidItem(const Json& value);
+
 // A JSON array whose every element `read` accepts, as a new list in array order.
 template <class T>
 std::vector<T> Items(std::string_view name, const Json& value, std::string_view expectation,
