@@ -14,7 +14,7 @@ namespace {
 using e2e::RunResult;
 using Json = nlohmann::ordered_json;
 
-const std::string kDesktop = fake::lookup::kDesktop;
+using fake::lookup::kDesktopId;
 using fake::errors::kErrors;
 const std::string kE90 = "e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b8c";
 const std::string kE91 = "e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b91";
@@ -38,11 +38,11 @@ class ErrorsChangeE2e : public e2e::PortalTest {
     data["customValues"]["Version"] =
         Json::array({{{"integer", 12}, {"value", "1.2"}}, {{"integer", 13}, {"value", "1.3"}}});
     data["tasks"].push_back(
-        {{"taskID", kT7}, {"taskNumber", 7}, {"taskName", "Track crashes"}, {"productID", kDesktop}, {"status", 1}});
+        {{"taskID", kT7}, {"taskNumber", 7}, {"taskName", "Track crashes"}, {"productID", kDesktopId}, {"status", 1}});
   }
   RunResult Errors(std::vector<std::string> args, std::optional<std::string> input = std::nullopt) {
     args.insert(args.begin(), "errors");
-    args.insert(args.end(), {"--product", kDesktop});
+    args.insert(args.end(), {"--product", kDesktopId});
     return Zorv(args, {}, std::move(input));
   }
   void Set(const std::string& table, Json value) {
@@ -141,7 +141,7 @@ TEST_F(ErrorsChangeE2e, CommentFromArgumentFileAndStandardInput) {
   ASSERT_EQ(added.exit_code, 0) << added.err;
   EXPECT_EQ(added.out, "Added a comment of 2 lines to E90 NullReferenceException.\n");
   const std::string comments = kErrors + "/" + kE90 + "/history/comments";
-  EXPECT_EQ(Sent("POST", comments).back(), Json({{"productId", kDesktop}, {"text", "First line\nSecond line"}}));
+  EXPECT_EQ(Sent("POST", comments).back(), Json({{"productId", kDesktopId}, {"text", "First line\nSecond line"}}));
 
   const std::string file = sandbox.Home() + "/note.txt";
   e2e::WriteFile(file, "\n  a\\nb  \n\n");
@@ -177,7 +177,7 @@ TEST_F(ErrorsChangeE2e, CommentFromArgumentFileAndStandardInput) {
 
   RunResult missing = Errors({"comment", "E99", "x"});
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.err, "Error: Error E99 was not found in product " + kDesktop + ".\n");
+  EXPECT_EQ(missing.err, "Error: Error E99 was not found in product " + kDesktopId + ".\n");
   EXPECT_EQ(Changes(), 0u);
 }
 
@@ -193,7 +193,7 @@ TEST_F(ErrorsChangeE2e, EditSendsEachPropertyOnceForTheErrorsThatDifferInTheFixe
   EXPECT_EQ(status[0], Json({{"applicationErrorIds", {kE90}},
                              {"comment", "Fixed in\nthe night"},
                              {"newStatus", "Fixed"},
-                             {"productId", kDesktop}}));
+                             {"productId", kDesktopId}}));
   const auto type = Sent("POST", kErrors + "/batch/set-type");
   ASSERT_EQ(type.size(), 1u);
   EXPECT_FALSE(type[0].contains("comment")) << "the comment goes with the first request only";
@@ -226,7 +226,7 @@ TEST_F(ErrorsChangeE2e, EditSendsEachPropertyOnceForTheErrorsThatDifferInTheFixe
   RunResult version = Errors({"edit", "91", "--status", "fixed", "--fixed-in", "1.3"});
   ASSERT_EQ(version.exit_code, 0) << version.err;
   EXPECT_EQ(Sent("POST", kErrors + "/batch/set-status").back(),
-            Json({{"applicationErrorIds", {kE91}}, {"fixedInVersion", 13}, {"newStatus", "Fixed"}, {"productId", kDesktop}}));
+            Json({{"applicationErrorIds", {kE91}}, {"fixedInVersion", 13}, {"newStatus", "Fixed"}, {"productId", kDesktopId}}));
 }
 
 TEST_F(ErrorsChangeE2e, ACommentNoRequestCarriedIsAWarning) {
@@ -314,7 +314,7 @@ TEST_F(ErrorsChangeE2e, ARefusedStepNamesWhatIsAlreadyChangedAndKeepsItsExitCode
   portal.ClearLog();
   RunResult missing = Errors({"edit", "91", "99", "98", "--type", "exception"});
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.err, "Error: Error E99 was not found in product " + kDesktop + ".\n");
+  EXPECT_EQ(missing.err, "Error: Error E99 was not found in product " + kDesktopId + ".\n");
   EXPECT_EQ(Changes(), 0u);
 }
 
@@ -375,7 +375,7 @@ TEST_F(ErrorsChangeE2e, MergeChecksLoadsAndSendsOneRequest) {
   RunResult merged = Errors({"merge", "91", "92", "--into", "90", "--json"});
   ASSERT_EQ(merged.exit_code, 0) << merged.err;
   EXPECT_EQ(Sent("POST", kErrors + "/merge"),
-            std::vector<Json>{Json({{"productId", kDesktop}, {"sourceErrorNumbers", {91, 92}}, {"targetApplicationErrorId", kE90}})});
+            std::vector<Json>{Json({{"productId", kDesktopId}, {"sourceErrorNumbers", {91, 92}}, {"targetApplicationErrorId", kE90}})});
   Json document = Json::parse(merged.out);
   EXPECT_EQ(document["target"].dump(),
             R"({"id":")" + kE90 + R"(","number":90,"name":"NullReferenceException","reports":4,"reportsBefore":1})");

@@ -9,7 +9,7 @@ namespace {
 using e2e::RunResult;
 using Json = nlohmann::ordered_json;
 
-const std::string kDesktopProduct = fake::lookup::kDesktop;
+using fake::lookup::kDesktopId;
 const std::string kErrorId = "e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b8c";
 using fake::errors::kErrors;
 
@@ -31,7 +31,7 @@ class ErrorsE2e : public e2e::PortalTest {
   }
   RunResult Errors(std::vector<std::string> args, std::optional<std::string> input = std::nullopt) {
     args.insert(args.begin(), "errors");
-    args.insert(args.end(), {"--product", kDesktopProduct});
+    args.insert(args.end(), {"--product", kDesktopId});
     return Zorv(args, {}, std::move(input));
   }
 };
@@ -84,7 +84,7 @@ TEST_F(ErrorsE2e, ListPagesInTextAndJson) {
   EXPECT_EQ(text.out.find('\x1b'), std::string::npos) << "portal texts cannot drive the terminal";
   EXPECT_NE(text.out.find("Showing 1-2 of 3 errors."), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("Next page: zorv errors list --limit 2 --filter-json '{\"reportsFromVersion\": 520}' --product " +
-                          kDesktopProduct + " --page 2"),
+                          kDesktopId + " --page 2"),
             std::string::npos)
       << text.out;
   Json body = Json::parse(portal.Requests().back().body);
@@ -122,13 +122,13 @@ TEST_F(ErrorsE2e, ViewByNumberInTextAndJsonWithWarnings) {
   Json document = Json::parse(json.out);
   EXPECT_EQ(document["status"], "New");
   EXPECT_EQ(document["comments"], Json::array());
-  EXPECT_EQ(document["url"], portal.BaseUrl() + "/errors/application-errors/" + kErrorId + "?productId=" + kDesktopProduct);
+  EXPECT_EQ(document["url"], portal.BaseUrl() + "/errors/application-errors/" + kErrorId + "?productId=" + kDesktopId);
   EXPECT_EQ(document["warnings"].dump(),
             R"(["Could not load the history (ZORV API 500: Down); comments are left out."])");
 
   RunResult missing = Errors({"view", "E99"});
   EXPECT_EQ(missing.exit_code, 1);
-  EXPECT_EQ(missing.err, "Error: Error E99 was not found in product " + kDesktopProduct + ".\n");
+  EXPECT_EQ(missing.err, "Error: Error E99 was not found in product " + kDesktopId + ".\n");
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ namespace {
 using e2e::RunResult;
 using Json = nlohmann::ordered_json;
 
-const std::string kDesktop = fake::lookup::kDesktop;
+using fake::lookup::kDesktopId;
 const std::string kServer = fake::lookup::kServer;
 const std::string kOrbit = fake::lookup::kOrbit;
 const std::string kHint = "No product selected. Run 'zorv products use <name>'.\n";
@@ -82,18 +82,18 @@ TEST_F(ProductsE2e, ListUseAndCurrentInTextAndJson) {
 
   RunResult use = Zorv({"products", "use", "calveen d"});
   ASSERT_EQ(use.exit_code, 0) << use.err;
-  EXPECT_EQ(use.out, "Default product is now Calveen Desktop (" + kDesktop + ").\n");
-  EXPECT_EQ(Config(), "{\n  \"product\": \"" + kDesktop + "\"\n}");
+  EXPECT_EQ(use.out, "Default product is now Calveen Desktop (" + kDesktopId + ").\n");
+  EXPECT_EQ(Config(), "{\n  \"product\": \"" + kDesktopId + "\"\n}");
 
   RunResult listed = Zorv({"products", "list", "--json"});
   EXPECT_EQ(listed.exit_code, 0);
   EXPECT_EQ(Parse(listed.out),
             Json::parse(R"({"source": "default", "products": [
-              {"id": ")" + kDesktop + R"(", "name": "Calveen Desktop", "selected": true},
+              {"id": ")" + kDesktopId + R"(", "name": "Calveen Desktop", "selected": true},
               {"id": ")" + kServer + R"(", "name": "Calveen Server", "selected": false},
               {"id": ")" + kOrbit + R"(", "name": "Orbit", "selected": false}]})"));
   RunResult marked = Zorv({"products", "list"});
-  EXPECT_NE(marked.out.find("│ Calveen Desktop │ " + kDesktop + " │ default     │\n"), std::string::npos);
+  EXPECT_NE(marked.out.find("│ Calveen Desktop │ " + kDesktopId + " │ default     │\n"), std::string::npos);
   EXPECT_EQ(marked.out.find("No product selected"), std::string::npos);
 
   RunResult current = Zorv({"products", "current"});

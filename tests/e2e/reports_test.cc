@@ -14,7 +14,7 @@ namespace {
 using e2e::RunResult;
 using Json = nlohmann::ordered_json;
 
-const std::string kDesktop = fake::lookup::kDesktop;
+using fake::lookup::kDesktopId;
 const std::string kReports = "/api/errors/reports";
 const std::string kDownload = "/api/download/error-report-file";
 const std::string kReport = "d0000000-0000-4000-8000-000000005000";
@@ -53,7 +53,7 @@ class ReportsE2e : public e2e::PortalTest {
   }
   RunResult Reports(std::vector<std::string> args, std::optional<std::string> input = std::nullopt) {
     args.insert(args.begin(), {"errors", "reports"});
-    args.insert(args.end(), {"--product", kDesktop});
+    args.insert(args.end(), {"--product", kDesktopId});
     return Zorv(args, {}, std::move(input));
   }
 };
@@ -108,7 +108,7 @@ TEST_F(ReportsE2e, ListWritesThePageAndAHintThatCarriesTheFilterRead) {
   EXPECT_NE(text.out.find("R2001"), std::string::npos) << text.out;
   EXPECT_EQ(text.out.find("R1234"), std::string::npos) << text.out;
   EXPECT_NE(text.out.find("Next page: zorv errors reports list --limit 2 --filter-json '{\"errorNumber\": 91}' "
-                          "--columns number,message --product " + kDesktop + " --page 2"),
+                          "--columns number,message --product " + kDesktopId + " --page 2"),
             std::string::npos)
       << text.out;
 
@@ -137,7 +137,7 @@ TEST_F(ReportsE2e, ViewFindsTheReportByItsNumberOnlyAndLoadsWhatTheFieldsNeed) {
                           R"("ticketID":1234}]})"});
   RunResult other = Reports({"download", "R77", "--all"});
   EXPECT_EQ(other.exit_code, 1) << other.err;
-  EXPECT_EQ(other.err, "Error: Error report R77 was not found in product " + kDesktop + ".\n");
+  EXPECT_EQ(other.err, "Error: Error report R77 was not found in product " + kDesktopId + ".\n");
   EXPECT_EQ(portal.Requests().size(), 1u);
 }
 
@@ -197,7 +197,7 @@ TEST_F(ReportsE2e, ABrokenOrCancelledDownloadLeavesNoPartAndKeepsTheFilesSavedBe
   AddFile(3, "stalled.bin", 4 * 1024 * 1024, fake::reports::Body::Stall);
   e2e::RunOptions options;
   options.args = {"errors", "reports", "download", "R5000", "first.txt", "stalled.bin", "-o", "cancelled",
-                  "--product", kDesktop};
+                  "--product", kDesktopId};
   options.env = Env();
   // Ctrl+C once the portal has sent half of the stalled body: the download is midway.
   options.signal_when = [&](const e2e::RunProgress&) { return fake::reports::Sent(portal) >= 2 * 1024 * 1024 + 1000; };

@@ -12,6 +12,7 @@ namespace fake::errors {
 
 inline const std::string kErrors = "/api/errors/application-errors";
 inline const std::string kCustomValues = "/api/customization/custom-values/list";
+inline const std::string kReports = "/api/errors/reports";
 
 void SeedErrors(FakePortal& portal, int count);
 

@@ -8,6 +8,8 @@
 //   "member": false on task boards: listed only with "loadAllBoards" (never sent).
 #pragma once
 
+#include <string>
+
 #include "fake_portal/fake_portal.h"
 
 namespace fake::lookup {
@@ -15,6 +17,8 @@ namespace fake::lookup {
 inline constexpr const char* kDesktop = "5d0c2b1a-1e2f-4a3b-8c4d-000000000001";  // "Calveen Desktop"
 inline constexpr const char* kServer = "5d0c2b1a-1e2f-4a3b-8c4d-000000000002";   // "Calveen Server"
 inline constexpr const char* kOrbit = "5d0c2b1a-1e2f-4a3b-8c4d-000000000003";    // "Orbit"
+// The same id as a string, for building command lines and messages.
+inline const std::string kDesktopId = kDesktop;
 
 // The users of the sign-in routes, with the same ids.
 inline constexpr const char* kAda = "2f1c6a1e-0f0b-4d9e-9a7e-0a1b2c3d4e01";

@@ -99,14 +99,6 @@ Json* Find(Json& rows, const char* key, const Json& value) {
   return nullptr;
 }
 
-// The seeded row whose `key` equals `value`, or a 404 problem naming `what`.
-void SendRow(FakePortal& portal, Response& res, const char* table, const char* key, const Json& value,
-             const std::string& what) {
-  std::lock_guard lock(portal.DataMutex());
-  if (Json* found = Find(portal.Data()[table], key, value)) return SendJson(res, *found);
-  SendProblem(res, 404, "Not Found", "The " + what + " does not exist.");
-}
-
 // The entries kept for one object (its history, files and the like); none yet is an empty list.
 Json EntriesOf(FakePortal& portal, const std::string& table, const std::string& id) {
   const Json& all = portal.Data()[table];

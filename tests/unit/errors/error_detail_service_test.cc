@@ -16,7 +16,7 @@ const std::string kErrorId = "e5a6b7c8-d9e0-4f1a-9b2c-3d4e5f6a7b8c";
 using fake::errors::kErrors;
 const std::string kError = kErrors + "/" + kErrorId;
 const std::string kHistory = kError + "/history";
-const std::string kReports = "/api/errors/reports";
+using fake::errors::kReports;
 using fake::errors::kCustomValues;
 
 class ErrorDetailServiceTest : public PortalSessionTest {

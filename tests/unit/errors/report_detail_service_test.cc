@@ -5,6 +5,7 @@
 #include "api/errors.h"
 #include "core/errors/report_detail_columns.h"
 #include "unit/lookup/portal_session.h"
+#include "fake_portal/error_routes.h"
 
 namespace zorv {
 namespace {
@@ -12,7 +13,7 @@ namespace {
 using namespace test_support;
 
 const std::string kReportId = "f0e1d2c3-b4a5-4968-8776-655443322110";
-const std::string kReports = "/api/errors/reports";
+using fake::errors::kReports;
 const std::string kReport = kReports + "/" + kReportId;
 
 class ErrorReportDetailServiceTest : public PortalSessionTest {

@@ -5,13 +5,14 @@
 #include "api/errors.h"
 #include "core/errors.h"
 #include "unit/lookup/portal_session.h"
+#include "fake_portal/error_routes.h"
 
 namespace zorv {
 namespace {
 
 using namespace test_support;
 
-const char* kReports = "/api/errors/reports";
+using fake::errors::kReports;
 const char* kCustomers = "/api/crm/customers";
 const char* kAcme = "c0ffee00-0000-4000-8000-000000000012";
 

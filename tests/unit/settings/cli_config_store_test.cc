@@ -8,6 +8,7 @@
 
 #include "core/errors.h"
 #include "core/settings/cli_config_store.h"
+#include "unit/session/session_test_support.h"
 
 namespace zorv {
 namespace {
@@ -25,12 +26,7 @@ class TempFolder {
   std::string path_;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
+using test_support::Slurp;
 
 void Put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
