@@ -1,5 +1,7 @@
 #include "fake_portal/fake_portal.h"
 
+#include <sys/socket.h>
+
 #include <httplib.h>
 
 #include <algorithm>
@@ -50,6 +52,15 @@ FakePortal::FakePortal(int port) : server_(std::make_unique<httplib::Server>()) 
   server_->set_keep_alive_max_count(100000);
   // Answers are written in pieces; without this each kept-alive request waits for a delayed ACK.
   server_->set_tcp_nodelay(true);
+  // The library listens with a backlog of 5: a client opening many connections at
+  // once would see some dropped and retried a second later. The listening socket
+  // is noted here and given a real backlog once it is bound.
+  auto listening = std::make_shared<int>(-1);
+  server_->set_socket_options([listening](socket_t sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (*listening < 0) *listening = sock;
+  });
   for (auto install : Installers()) install(*this);
   // Scripts run inside the route handlers, after the request body has been
   // read: answering before that would leave the body on a kept-alive
@@ -63,6 +74,7 @@ FakePortal::FakePortal(int port) : server_(std::make_unique<httplib::Server>()) 
     port_ = server_->bind_to_port("127.0.0.1", port) ? port : -1;
   }
   if (port_ <= 0) throw std::runtime_error("fake portal: cannot bind 127.0.0.1");
+  if (*listening >= 0) ::listen(*listening, 128);
   thread_ = std::thread([this] { server_->listen_after_bind(); });
   while (!server_->is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
