@@ -37,7 +37,7 @@ bool AnyRunning(const std::vector<TimeEntry>& entries) {
 }
 
 // The stored hours, also of a record the portal sent without its end.
-Ticks Stored(const TimeEntry& entry) { return TimeEntry::HoursSpan(entry.Hours); }
+Ticks Stored(const TimeEntry& entry) { return TimeEntry::ElapsedAt(entry, DateTimeOffset::UtcNow()); }
 
 std::string Terminal(const std::string& text) { return utf8::ForTerminal(text); }
 

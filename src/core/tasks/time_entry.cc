@@ -78,7 +78,8 @@ TimeEntry TimeEntry::From(const models::BillingHour& hour) {
 
 Ticks TimeEntry::ElapsedAt(const TimeEntry& entry, const DateTimeOffset& now) {
   if (entry.IsRunning()) return now.Utc() > entry.Start->Utc() ? now.Utc() - entry.Start->Utc() : Ticks{0};
-  return HoursSpan(entry.Hours);
+  // Stored hours carry two decimals (36 seconds): to the nearest minute, 1.33 h is 1h 20m.
+  return std::chrono::round<std::chrono::minutes>(HoursSpan(entry.Hours));
 }
 
 Ticks TimeEntry::HoursSpan(double hours) { return Ticks{std::llround(hours * kTicksPerHour)}; }

@@ -23,6 +23,14 @@ TEST(TaskTimeOutput, Durations) {
   for (const auto& [span, expected] : cases) EXPECT_EQ(TaskTimeOutput::Duration(span), expected) << expected;
 }
 
+TEST(TaskTimeOutput, StoredHoursShowToTheNearestMinute) {
+  TimeEntry stopped;
+  stopped.Hours = 1.33;
+  EXPECT_EQ(TaskTimeOutput::Duration(TimeEntry::ElapsedAt(stopped, DateTimeOffset::UtcNow())), "1h 20m");
+  stopped.Hours = 0.01;
+  EXPECT_EQ(TaskTimeOutput::Duration(TimeEntry::ElapsedAt(stopped, DateTimeOffset::UtcNow())), "1m");
+}
+
 TEST(TaskTimeOutput, LabelsAndPlurals) {
   TimeEntry entry;
   entry.Title = "Login page";
