@@ -40,6 +40,12 @@ class ZorvApiException : public std::runtime_error {
   // The inner failure is a failed request or a time-out: the portal did not answer.
   bool InnerIsNoAnswer() const;
 
+  // This failure under another message. Status, sign-in flag and the transport failure
+  // behind it stay, so an expired session or an unreachable portal keeps its exit code.
+  ZorvApiException Rewrapped(const std::string& message) const {
+    return ZorvApiException(message, status_, requires_login_, inner_ ? inner_ : std::make_exception_ptr(*this));
+  }
+
  private:
   std::optional<int> status_;
   bool requires_login_;

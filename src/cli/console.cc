@@ -5,10 +5,12 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <iostream>
 
+#include "core/errors.h"
 #include "util/cancellation.h"
 #include "util/utf8.h"
 
@@ -55,16 +57,22 @@ int Width(int fd) {
 bool ConsoleInput::IsInputRedirected() const { return !Terminal::IsTty(STDIN_FILENO); }
 
 std::string ConsoleInput::ReadAllStandardInput() {
+  // No text or request body is that long; more is refused rather than held in memory.
+  constexpr size_t kMaxBytes = size_t{16} << 20;
   std::string data;
   char buf[65536];
   for (;;) {
-    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    // One byte past the bound tells that there is more; nothing after it is read.
+    ssize_t n = read(STDIN_FILENO, buf, std::min(sizeof buf, kMaxBytes + 1 - data.size()));
     if (n < 0) {
       if (errno == EINTR) continue;
       break;
     }
     if (n == 0) break;
     data.append(buf, static_cast<size_t>(n));
+    if (data.size() > kMaxBytes)
+      throw CliException::Usage("Standard input holds more than 16 MiB (" + std::to_string(kMaxBytes) +
+                                " bytes), the most a command reads from it.");
   }
   while (!data.empty() && (data.back() == '\n' || data.back() == '\r')) data.pop_back();
   return data;

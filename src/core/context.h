@@ -23,7 +23,8 @@ class ICliInput {
  public:
   virtual ~ICliInput() = default;
   virtual bool IsInputRedirected() const = 0;
-  // All of standard input with trailing CR and LF characters removed.
+  // All of standard input with trailing CR and LF characters removed; more than
+  // 16 MiB is a usage error (CliException).
   virtual std::string ReadAllStandardInput() = 0;
   // nullopt at the end of input.
   virtual std::optional<std::string> ReadLine(std::string_view prompt) = 0;

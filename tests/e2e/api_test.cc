@@ -4,6 +4,7 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -268,6 +269,17 @@ TEST_F(ApiE2e, ErrorAnswersArePrintedAndDescribed) {
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
   }
+}
+
+TEST_F(ApiE2e, StandardInputOverItsBoundIsRefusedAndNothingIsSent) {
+  // The command stops reading early: the rest of the input meets a closed pipe.
+  auto* previous = signal(SIGPIPE, SIG_IGN);
+  RunResult r = Zorv({"api", "POST", "/api/echo", "-i", "-"}, {}, std::string((16u << 20) + 4096, 'x'));
+  signal(SIGPIPE, previous);
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_EQ(FirstLine(r.err),
+            "Error: Standard input holds more than 16 MiB (16777216 bytes), the most a command reads from it.");
+  EXPECT_TRUE(portal.Requests().empty());
 }
 
 TEST_F(ApiE2e, NotSignedInOrUnreachable) {

@@ -141,6 +141,29 @@ TEST_F(TasksChangeE2e, EditReportsEachPropertyAndWhatAFailureLeftChanged) {
   EXPECT_EQ(portal.Count("POST", "/api/tasks/modifytask"), 2u);
 }
 
+TEST_F(TasksChangeE2e, AFailedChangeKeepsTheExitCodeOfItsCause) {
+  Login();
+  struct Case {
+    const char* name;
+    fake::Script script;  // for the change request
+    int exit_code;
+  } cases[] = {
+      {"session expired", fake::Script{.status = 401, .times = -1}, 3},
+      {"portal unreachable", fake::Script{.status = 200, .drop = true, .times = -1}, 5},
+      {"failed by status", fake::Script{.status = 500, .body = R"({"title":"Down"})", .times = -1}, 1},
+  };
+  for (const auto& c : cases) {
+    portal.ClearScripts();
+    portal.Enqueue("POST", "/api/tasks/modifytask", c.script);
+    RunResult r = Zorv({"tasks", "status", "T5", "--to", "In Progress"}, Desktop());
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.err;
+    EXPECT_EQ(r.err.rfind("Error: Could not set the status of T5", 0), 0u) << c.name << "\n" << r.err;
+    EXPECT_NE(r.err.find(" Nothing was changed.\n"), std::string::npos) << c.name << "\n" << r.err;
+    portal.ClearScripts();
+    if (c.exit_code == 3) Login();
+  }
+}
+
 TEST_F(TasksChangeE2e, StatusMovesSeveralTasksInOneRequest) {
   Login();
   RunResult text = Zorv({"tasks", "status", "T5", "6", "T5", "--to", "In Progress", "--closed-in", "4.0"}, Desktop());

@@ -112,9 +112,7 @@ ZorvApiException ErrorEditService::Refused(const std::string& key, const std::st
       changed.empty() ? " Nothing was changed." : " Already changed: " + Joined(changed, ", ") + ".";
   const std::string message = "Could not change the " + key + ": " + detail + tail;
   if (!cause) return ZorvApiException(message);
-  // An expired session or an unreachable portal must keep its exit code.
-  return ZorvApiException(message, cause->StatusCode(), cause->RequiresLogin(),
-                          cause->Inner() ? cause->Inner() : std::make_exception_ptr(*cause));
+  return cause->Rewrapped(message);
 }
 
 ErrorEditResult ErrorEditService::EditAsync(const ResolvedProduct& product,

@@ -1,11 +1,9 @@
 #include "core/tasks/task_change_support.h"
 
-#include <exception>
-
 namespace zorv::TaskChange {
 
 ZorvApiException Rewrap(const ZorvApiException& e, const std::string& message) {
-  return ZorvApiException(message, e.StatusCode(), e.RequiresLogin(), std::current_exception());
+  return e.Rewrapped(message);
 }
 
 std::string Host(std::string host) {

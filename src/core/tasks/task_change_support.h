@@ -8,8 +8,7 @@
 
 namespace zorv::TaskChange {
 
-// `e` under a message of its own, keeping its status and sign-in flag; call it
-// inside the handler that caught `e`, which becomes the inner failure.
+// `e` under a message of its own, keeping its status, sign-in flag and cause.
 ZorvApiException Rewrap(const ZorvApiException& e, const std::string& message);
 
 // The portal address without trailing "/".
