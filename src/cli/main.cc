@@ -1,4 +1,6 @@
 // Process entry: installer hooks first, then the normal run.
+#include <malloc.h>
+
 #include <iostream>
 #include <string>
 #include <vector>
@@ -7,8 +9,14 @@
 #include "cli/output/standard_output.h"
 #include "cli/runner.h"
 #include "cli/signals.h"
+#include "cli/warm_up.h"
 
 int main(int argc, char** argv) {
+  // Large blocks from the heap, not from fresh mappings: a page of answer
+  // moves through several megabyte-sized buffers, and every fresh page costs a
+  // fault while freed heap is reused. Peak memory stays the same.
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, 128 << 20);
   std::ios::sync_with_stdio(false);
   zorv::StandardOutput::Install();
   std::vector<std::string> arguments(argv + 1, argv + argc);
@@ -16,8 +24,10 @@ int main(int argc, char** argv) {
     if (std::optional<int> code = zorv::InstallHooks::Run(arguments)) return *code;
   }
   zorv::Signals::Install();
+  zorv::WarmUp::StartFor(arguments);
   zorv::CliContext context = zorv::CreateDefaultContext();
   int code = zorv::CliRunner::Run(arguments, context, std::nullopt, zorv::ProcessCancellation().Token());
   std::cout.flush();
+  zorv::WarmUp::Finish();
   return code;
 }

@@ -101,6 +101,8 @@ DateTimeOffset DateTimeOffset::UtcNow() {
   return FromUtc(std::chrono::time_point_cast<Ticks>(std::chrono::system_clock::now()));
 }
 
+void DateTimeOffset::PrepareLocalZone() { LocalZone(); }
+
 DateTimeOffset DateTimeOffset::ToLocal() const { return {utc_, LocalOffsetAt(utc_)}; }
 
 std::string DateTimeOffset::ToIso() const { return Format(*this, -1); }

@@ -5,7 +5,11 @@
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <filesystem>
 #include <stdexcept>
+#include <thread>
+
+#include <signal.h>
 
 namespace zorv {
 namespace {
@@ -36,6 +40,46 @@ TEST(TaskGroup, RunsTasksTogetherAndWaitsForAllEvenAfterAFailure) {
     EXPECT_STREQ(e.what(), "second");
   }
   EXPECT_EQ(finished.load(), 3);
+}
+
+// Tasks that wait for each other inside tasks: a group never waits for a busy
+// worker, so nesting cannot run out of threads, and idle workers are reused.
+TEST(TaskGroup, NestedGroupsGetThreadsAndWorkersAreReusedWithTheSignalsBlocked) {
+  ReserveWorkers(1);
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int waiting = 0;
+  std::atomic<int> signals_blocked{0};
+  auto meet = [&](int count) {
+    std::unique_lock lock(mutex);
+    ++waiting;
+    arrived.notify_all();
+    ASSERT_TRUE(arrived.wait_for(lock, std::chrono::seconds(30), [&] { return waiting >= count; }));
+  };
+  auto threads = [] {
+    size_t count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/task")) ++count;
+    return count;
+  };
+  size_t after_first = 0;
+  for (int round = 0; round < 2; ++round) {
+    if (round == 1) after_first = threads();
+    waiting = 0;
+    TaskGroup outer;
+    outer.Run([&] {
+      TaskGroup inner;
+      for (int i = 0; i < 2; ++i) inner.Run([&] {
+        sigset_t mask;
+        pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+        if (sigismember(&mask, SIGINT) == 1 && sigismember(&mask, SIGTERM) == 1) signals_blocked.fetch_add(1);
+        meet(2);
+      });
+      inner.Wait();
+    });
+    outer.Wait();
+  }
+  EXPECT_EQ(signals_blocked.load(), 4);
+  EXPECT_EQ(threads(), after_first) << "the second round ran on the workers of the first";
 }
 
 TEST(TaskGroup, ForEachBoundedKeepsTheLimitAndReportsTheLowestFailure) {

@@ -96,6 +96,7 @@ std::optional<T> ReadValue(const Json& node, std::string_view property) {
   } else if constexpr (IsList<T>::value) {
     T list;  // any other kind than an array reads as an empty list
     if (node.is_array()) {
+      list.reserve(node.size());
       for (const auto& item : node)
         if (auto value = ReadValue<typename T::value_type>(item, property)) list.push_back(std::move(*value));
     }

@@ -9,6 +9,7 @@
 
 #include "cli/errors/reports/report_detail_output.h"
 #include "core/errors.h"
+#include "unit/usage_of.h"
 #include "util/atomic_file.h"
 
 namespace zorv {
@@ -17,14 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using Service = ErrorReportDownloadService;
 
-std::string UsageOf(const std::function<void()>& run) {
-  try {
-    run();
-    return "no failure";
-  } catch (const QueryException& e) {
-    return e.what();
-  }
-}
+using testing::UsageOf;
 
 ErrorReportFileInfo File(std::string name, const char* id = nullptr) {
   ErrorReportFileInfo file;

@@ -4,19 +4,13 @@
 #include "core/errors/report_filter_json.h"
 #include "core/errors/report_reference.h"
 #include "api/generated/models.h"
+#include "unit/usage_of.h"
 #include "util/json.h"
 
 namespace zorv {
 namespace {
 
-std::string UsageOf(const std::function<void()>& parse) {
-  try {
-    parse();
-    return "no failure";
-  } catch (const QueryException& e) {
-    return e.what();
-  }
-}
+using testing::UsageOf;
 
 TEST(ErrorReportReferenceTest, AcceptsNumbersWithOptionalRAndIds) {
   struct Case {
