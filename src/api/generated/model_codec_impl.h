@@ -96,9 +96,16 @@ std::optional<T> ReadValue(const Json& node, std::string_view property) {
   } else if constexpr (IsList<T>::value) {
     T list;  // any other kind than an array reads as an empty list
     if (node.is_array()) {
+      using Item = typename T::value_type;
       list.reserve(node.size());
-      for (const auto& item : node)
-        if (auto value = ReadValue<typename T::value_type>(item, property)) list.push_back(std::move(*value));
+      for (const auto& item : node) {
+        if constexpr (std::is_class_v<Item> && requires { Item::kHasFactory; }) {
+          // Models are read in place: they are large, and every move touches all of them.
+          ReadObject(TableOf<Item>(), &list.emplace_back(), item);
+        } else if (auto value = ReadValue<Item>(item, property)) {
+          list.push_back(std::move(*value));
+        }
+      }
     }
     return list;
   } else if constexpr (std::is_same_v<T, Json>) {

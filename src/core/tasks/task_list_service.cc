@@ -213,7 +213,7 @@ PagedResult<TaskRow> TaskListService::ListAsync(const ResolvedProduct& product, 
 
   PagedResult<TaskRow> result;
   result.Items.reserve(tasks.size());
-  for (auto& task : tasks) result.Items.push_back({std::move(task), names});
+  for (auto& task : tasks) result.Items.emplace_back(std::move(task), names);
   if (answer && answer->QueryInfo) result.Total = answer->QueryInfo->RecordsTotal;
   result.Page = page.Page;
   result.Limit = page.Take;
