@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "util/utf8.h"
 
@@ -150,17 +152,86 @@ std::optional<Json> TryParse(std::string_view text, int max_depth) {
   return TryParse(text, max_depth, ignored);
 }
 
-std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& error) {
-  bool too_deep = false;
-  Json::parser_callback_t cb = [&](int d, Json::parse_event_t event, Json&) {
-    if (event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) {
-      if (d + 1 > max_depth) too_deep = true;
+namespace {
+
+// Builds the tree the library's own parser builds (a repeated key keeps its first
+// place and its last value), and gives up as soon as the nesting passes the
+// limit. Cheaper than the library's parser with a callback, which is called
+// for every value.
+class TreeBuilder {
+ public:
+  TreeBuilder(Json& root, int max_depth) : root_(root), max_depth_(max_depth) {}
+
+  bool TooDeep() const { return too_deep_; }
+
+  bool null() { return Put(nullptr); }
+  bool boolean(bool value) { return Put(value); }
+  bool number_integer(Json::number_integer_t value) { return Put(value); }
+  bool number_unsigned(Json::number_unsigned_t value) { return Put(value); }
+  bool number_float(Json::number_float_t value, const std::string&) { return Put(value); }
+  bool string(std::string& value) { return Put(std::move(value)); }
+  bool binary(Json::binary_t& value) { return Put(std::move(value)); }
+  bool start_object(std::size_t) { return Open(Json::object()); }
+  bool start_array(std::size_t) { return Open(Json::array()); }
+  bool key(std::string& name) {
+    slot_ = &(*open_.back())[name];
+    return true;
+  }
+  bool end_object() { return Close(); }
+  bool end_array() { return Close(); }
+  // The library hands over its own exception type (a parse error), kept as it is.
+  template <class Failure>
+  bool parse_error(std::size_t, const std::string&, const Failure& failure) {
+    throw failure;
+  }
+
+ private:
+  template <class V>
+  Json* Place(V&& value) {
+    if (open_.empty()) {
+      root_ = Json(std::forward<V>(value));
+      return &root_;
     }
-    return !too_deep;
-  };
+    Json& parent = *open_.back();
+    if (parent.is_array()) {
+      parent.get_ref<Json::array_t&>().emplace_back(std::forward<V>(value));
+      return &parent.get_ref<Json::array_t&>().back();
+    }
+    *slot_ = Json(std::forward<V>(value));
+    return slot_;
+  }
+  template <class V>
+  bool Put(V&& value) {
+    Place(std::forward<V>(value));
+    return true;
+  }
+  bool Open(Json container) {
+    if (static_cast<int>(open_.size()) + 1 > max_depth_) {
+      too_deep_ = true;
+      return false;
+    }
+    open_.push_back(Place(std::move(container)));
+    return true;
+  }
+  bool Close() {
+    open_.pop_back();
+    return true;
+  }
+
+  Json& root_;
+  const int max_depth_;
+  std::vector<Json*> open_;
+  Json* slot_ = nullptr;
+  bool too_deep_ = false;
+};
+
+}  // namespace
+
+std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& error) {
+  Json doc;
+  TreeBuilder builder(doc, max_depth);
   try {
-    Json doc = Json::parse(text.begin(), text.end(), cb);
-    if (!too_deep && !doc.is_discarded()) return doc;
+    if (Json::sax_parse(text.begin(), text.end(), &builder)) return doc;
   } catch (const Json::parse_error& e) {
     // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." without the tag.
     std::string_view what = e.what();

@@ -47,6 +47,33 @@ TEST(JsonReader, RejectsDeepNestingAndGarbage) {
   EXPECT_FALSE(json::TryParse("{\"a\":").has_value());
   EXPECT_FALSE(json::TryParse("\"\xff\"").has_value());
   EXPECT_TRUE(json::TryParse("{\"a\": [1, 2]}").has_value());
+
+  // The limit counts containers: exactly at it parses, one more does not.
+  const auto nested = [](int depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(json::TryParse(nested(64), 64).has_value());
+  std::string error;
+  EXPECT_FALSE(json::TryParse("[{\"a\":" + nested(63) + "}]", 64, error).has_value());
+  EXPECT_EQ(error, "the document is nested more than 64 levels deep");
+  EXPECT_FALSE(json::TryParse("[1,]", 64, error).has_value());
+  EXPECT_EQ(error, "parse error at line 1, column 4: syntax error while parsing value - unexpected ']'; expected '[', '{', or a literal");
+  EXPECT_FALSE(json::TryParse("{} x", 64, error).has_value()) << "trailing text";
+}
+
+// The tree is the one the library's own parser builds, also for a repeated key
+// (first place, last value) and for values of every kind at every level.
+TEST(JsonReader, BuildsTheLibrarysTree) {
+  const std::string text =
+      R"({"b":1,"a":[true,null,-5,18446744073709551615,2.5e-3,"s\u00e9",{"x":{},"y":[]}],)"
+      R"("b":{"k":[[1],[2,[3]]]},"c":"last","c":"v2","d":[{"z":1,"z":2}]})";
+  std::optional<Json> ours = json::TryParse(text);
+  ASSERT_TRUE(ours.has_value());
+  const Json library = Json::parse(text);
+  EXPECT_EQ(*ours, library);
+  EXPECT_EQ(ours->dump(), library.dump());
+  EXPECT_EQ(ours->dump(), R"({"b":{"k":[[1],[2,[3]]]},"a":[true,null,-5,18446744073709551615,0.0025,"sé",)"
+                          R"({"x":{},"y":[]}],"c":"v2","d":[{"z":2}]})");
+  for (const char* scalar : {"7", "\"t\"", "null", "false", "-0.5"})
+    EXPECT_EQ(json::TryParse(scalar), Json::parse(scalar)) << scalar;
 }
 
 }  // namespace
