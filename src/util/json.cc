@@ -169,7 +169,8 @@ class TreeBuilder {
   bool number_integer(Json::number_integer_t value) { return Put(value); }
   bool number_unsigned(Json::number_unsigned_t value) { return Put(value); }
   bool number_float(Json::number_float_t value, const std::string&) { return Put(value); }
-  bool string(std::string& value) { return Put(std::move(value)); }
+  // Copied, not moved: the parser reuses the buffer, whose capacity would otherwise go with every text.
+  bool string(std::string& value) { return Put(value); }
   bool binary(Json::binary_t& value) { return Put(std::move(value)); }
   bool start_object(std::size_t) { return Open(Json::object()); }
   bool start_array(std::size_t) { return Open(Json::array()); }
