@@ -1,6 +1,7 @@
 #include "cli/warm_up.h"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <string_view>
 #include <system_error>
@@ -20,6 +21,8 @@ constexpr std::size_t kWorkers = 16;
 
 struct Holder {
   std::thread thread;
+  // Set when the command is done: what the warm-up has not started yet is skipped.
+  std::atomic<bool> done{false};
   ~Holder() {
     if (thread.joinable()) thread.join();
   }
@@ -30,14 +33,15 @@ Holder& Instance() {
   return holder;
 }
 
-void Work(bool views) {
+void Work(bool views, const std::atomic<bool>& done) {
   try {
     curl::Library();
   } catch (...) {
     // The command's own first request reports it.
   }
+  if (done.load()) return;
   DateTimeOffset::PrepareLocalZone();
-  if (views) ReserveWorkers(kWorkers);
+  if (views && !done.load()) ReserveWorkers(kWorkers);
 }
 
 bool NamesAView(const std::vector<std::string>& arguments) {
@@ -68,7 +72,8 @@ void StartFor(const std::vector<std::string>& arguments) {
   if (!TalksToPortal(arguments)) return;
   try {
     const bool views = NamesAView(arguments);
-    Instance().thread = StartBackgroundThread([views] { Work(views); });
+    Holder& holder = Instance();
+    holder.thread = StartBackgroundThread([views, &holder] { Work(views, holder.done); });
   } catch (const std::system_error&) {
     // Without the thread everything is done when first needed, as before.
   }
@@ -76,6 +81,9 @@ void StartFor(const std::vector<std::string>& arguments) {
 
 void Finish() {
   Holder& holder = Instance();
+  holder.done.store(true);
+  // A command that ended early (a usage error, say) still waits for a library
+  // load in progress: it cannot be stopped halfway.
   if (holder.thread.joinable()) holder.thread.join();
 }
 
