@@ -33,6 +33,11 @@ class Workers {
     Start(lock, std::move(job));
   }
 
+  std::size_t Idle() {
+    std::lock_guard lock(mutex_);
+    return idle_;
+  }
+
   void Reserve(std::size_t count) {
     std::unique_lock lock(mutex_);
     while (idle_ + starting_ < count) Start(lock, {});
@@ -151,6 +156,8 @@ void ReserveWorkers(std::size_t count) {
     // Fewer idle workers only means slower starts later.
   }
 }
+
+std::size_t IdleWorkers() { return Workers::Instance().Idle(); }
 
 void ForEachBounded(std::size_t count, std::size_t limit, const std::function<void(std::size_t)>& work) {
   if (count == 0) return;

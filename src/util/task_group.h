@@ -50,6 +50,9 @@ std::thread StartBackgroundThread(std::function<void()> body);
 // more). Workers are started with StartBackgroundThread.
 void ReserveWorkers(std::size_t count);
 
+// How many workers wait for a task now.
+std::size_t IdleWorkers();
+
 // Calls work(i) for i in [0, count) on at most `limit` threads at once.
 // Always returns only after every started call has ended; rethrows the
 // failure with the lowest index. Once a call fails, calls not yet started

@@ -1,15 +1,16 @@
 #include "util/task_group.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <atomic>
 #include <condition_variable>
-#include <mutex>
 #include <filesystem>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
-#include <signal.h>
+#include "waiting.h"
 
 namespace zorv {
 namespace {
@@ -63,7 +64,11 @@ TEST(TaskGroup, NestedGroupsGetThreadsAndWorkersAreReusedWithTheSignalsBlocked) 
   };
   size_t after_first = 0;
   for (int round = 0; round < 2; ++round) {
-    if (round == 1) after_first = threads();
+    if (round == 1) {
+      // A worker is idle again only a moment after its task has finished.
+      ASSERT_TRUE(waiting::Until([] { return IdleWorkers() >= 3; }));
+      after_first = threads();
+    }
     waiting = 0;
     TaskGroup outer;
     outer.Run([&] {
