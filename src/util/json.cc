@@ -162,8 +162,6 @@ class TreeBuilder {
  public:
   TreeBuilder(Json& root, int max_depth) : root_(root), max_depth_(max_depth) {}
 
-  bool TooDeep() const { return too_deep_; }
-
   bool null() { return Put(nullptr); }
   bool boolean(bool value) { return Put(value); }
   bool number_integer(Json::number_integer_t value) { return Put(value); }
@@ -207,10 +205,7 @@ class TreeBuilder {
     return true;
   }
   bool Open(Json container) {
-    if (static_cast<int>(open_.size()) + 1 > max_depth_) {
-      too_deep_ = true;
-      return false;
-    }
+    if (static_cast<int>(open_.size()) + 1 > max_depth_) return false;  // ends the parse
     open_.push_back(Place(std::move(container)));
     return true;
   }
@@ -223,7 +218,6 @@ class TreeBuilder {
   const int max_depth_;
   std::vector<Json*> open_;
   Json* slot_ = nullptr;
-  bool too_deep_ = false;
 };
 
 }  // namespace
@@ -232,6 +226,7 @@ std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& 
   Json doc;
   TreeBuilder builder(doc, max_depth);
   try {
+    // False only when the builder stopped at the depth limit; parse errors throw.
     if (Json::sax_parse(text.begin(), text.end(), &builder)) return doc;
   } catch (const Json::parse_error& e) {
     // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." without the tag.
