@@ -27,6 +27,12 @@ class RequestTimeout : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// An answer longer than zorv reads into memory; nothing of it is used.
+class AnswerTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class ZorvApiException : public std::runtime_error {
  public:
   explicit ZorvApiException(const std::string& message, std::optional<int> status = std::nullopt,
@@ -39,6 +45,9 @@ class ZorvApiException : public std::runtime_error {
 
   // The inner failure is a failed request or a time-out: the portal did not answer.
   bool InnerIsNoAnswer() const;
+  // The inner failure is an answer over the size zorv reads: a load that would end in a
+  // warning fails the command instead, since the rest of the answer is not there.
+  bool InnerIsTooLarge() const;
 
   // This failure under another message. Status, sign-in flag and the transport failure
   // behind it stay, so an expired session or an unreachable portal keeps its exit code.
@@ -52,17 +61,25 @@ class ZorvApiException : public std::runtime_error {
   std::exception_ptr inner_;
 };
 
-inline bool ZorvApiException::InnerIsNoAnswer() const {
-  if (!inner_) return false;
+namespace detail {
+// The failure `failure` holds is an E.
+template <class E>
+bool Holds(const std::exception_ptr& failure) {
+  if (!failure) return false;
   try {
-    std::rethrow_exception(inner_);
-  } catch (const HttpRequestError&) {
-    return true;
-  } catch (const RequestTimeout&) {
+    std::rethrow_exception(failure);
+  } catch (const E&) {
     return true;
   } catch (...) {
     return false;
   }
 }
+}  // namespace detail
+
+inline bool ZorvApiException::InnerIsNoAnswer() const {
+  return detail::Holds<HttpRequestError>(inner_) || detail::Holds<RequestTimeout>(inner_);
+}
+
+inline bool ZorvApiException::InnerIsTooLarge() const { return detail::Holds<AnswerTooLarge>(inner_); }
 
 }  // namespace zorv

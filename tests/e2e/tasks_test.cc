@@ -235,6 +235,46 @@ TEST_F(TasksE2e, PartsThatFailAreWarningsAndTheCommandSucceeds) {
   }
 }
 
+// An answer over what zorv reads into memory ends the command at once, also when it is a part
+// that would otherwise be a warning: with a Content-Length before its body is read, without one
+// as soon as the bytes pass the bound. The portal makes the body as it sends it.
+TEST_F(TasksE2e, AnAnswerOverTheBoundFailsTheCommandAndPrintsNothing) {
+  Login();
+  constexpr int64_t kBound = int64_t{64} << 20;
+  const std::string bound = "holds more than 64 MiB (67108864 bytes), the most zorv reads of one answer.";
+  const std::string description = "/api/tasks/" + RichId() + "/description";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string method, path;
+    bool announced;
+    std::string context;
+  } cases[] = {
+      {"a list page, announced", {"list", "--limit", "2"}, "POST", "/api/tasks/query", true, "Could not load the tasks."},
+      {"a list page, counted", {"list", "--limit", "2", "--json"}, "POST", "/api/tasks/query", false,
+       "Could not load the tasks."},
+      {"a part of a task", {"view", "T10211", "--fields", "status,description"}, "GET", description, false, ""},
+  };
+  for (const auto& c : cases) {
+    auto sent = std::make_shared<std::atomic<int64_t>>(0);
+    portal.Enqueue(c.method, c.path,
+                   {.body = R"({"totalCount":3,"value":[)",
+                    .size = kBound + 65536,
+                    .repeat = R"({"taskID":"a0000000-0000-4000-8000-000000000001","taskNumber":1,"name":"x"},)",
+                    .chunked = !c.announced,
+                    .sent = sent});
+    RunResult r = Tasks(c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    const bool json = c.args.back() == "--json";
+    const std::string message = json ? Json::parse(r.err)["error"]["message"].get<std::string>() : r.err;
+    EXPECT_NE(message.find(c.context + " The ZORV's answer " + bound), std::string::npos) << c.name << ": " << r.err;
+    EXPECT_EQ(r.err.find("Warning"), std::string::npos) << c.name;
+    if (c.announced) EXPECT_LT(sent->load(), kBound / 2) << c.name << ": the body was not read";
+    portal.ClearScripts();
+  }
+}
+
 TEST_F(TasksE2e, AnUnknownTaskFailsWithTheNotFoundMessage) {
   Login();
   RunResult text = Tasks({"view", "99999"});

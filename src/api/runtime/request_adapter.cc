@@ -82,10 +82,12 @@ std::optional<std::string> RequestAdapter::SendPrimitiveStream(RequestInformatio
 bool RequestAdapter::SendStream(RequestInformation request, const ErrorMappings* errors,
                                 const CancellationToken& cancel, const BodySink& sink) const {
   bool received = false;
-  HttpResponse response = Exchange(request, errors, cancel, [&](std::string_view chunk) {
+  BodySink counted = sink;
+  counted.write = [&](std::string_view chunk) {
     received = received || !chunk.empty();
-    sink(chunk);
-  });
+    sink.write(chunk);
+  };
+  HttpResponse response = Exchange(request, errors, cancel, counted);
   return received && response.status != 204;
 }
 

@@ -156,6 +156,7 @@ ErrorDetail ErrorDetailService::LoadAsync(const ResolvedProduct& product, const 
     try {
       for (const auto& item : lookup.CustomValuesAsync(type, cancel)) into[item.Id] = item.Name;
     } catch (const ZorvApiException& failure) {
+      if (failure.InnerIsTooLarge()) throw;
       warn_(std::string("Could not load the ") + type_name + " names (" + failure.what() +
             "); those fields stay empty.");
     }
@@ -175,6 +176,7 @@ ErrorDetail ErrorDetailService::LoadAsync(const ResolvedProduct& product, const 
               },
               "Could not load the history.", cancel));
         } catch (const ZorvApiException& failure) {
+          if (failure.InnerIsTooLarge()) throw;
           warn_(std::string("Could not load the history (") + failure.what() + "); comments are left out.");
         }
       });
@@ -200,6 +202,7 @@ ErrorDetail ErrorDetailService::LoadAsync(const ResolvedProduct& product, const 
               "Could not load the reports.", cancel);
           for (const Json* row : JsonRead::Items(answer)) reports.push_back(ReadReport(*row));
         } catch (const ZorvApiException& failure) {
+          if (failure.InnerIsTooLarge()) throw;
           warn_(std::string("Could not load the reports (") + failure.what() + "); they are left out.");
         }
       });
