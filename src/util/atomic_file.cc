@@ -187,7 +187,8 @@ OutputTarget::OutputTarget(OutputTarget&& other) noexcept
       path_(std::move(other.path_)),
       mode_(other.mode_),
       fd_(std::exchange(other.fd_, -1)),
-      owned_(std::exchange(other.owned_, false)) {}
+      owned_(std::exchange(other.owned_, false)),
+      file_(std::move(other.file_)) {}
 
 OutputTarget::~OutputTarget() {
   if (owned_) close(fd_);
@@ -198,11 +199,21 @@ void OutputTarget::Write(std::string_view data, const std::string& shown) {
     errno = EISDIR;
     Fail("Cannot write", shown);
   }
-  if (kind_ == Kind::File) {
-    WriteFileAtomically(path_, data, mode_);
+  if (kind_ == Kind::InPlace) {
+    WriteAll(fd_, data, shown);
     return;
   }
-  WriteAll(fd_, data, shown);
+  if (!file_) file_ = std::make_unique<AtomicFile>(path_, mode_);
+  file_->Write(data);
+}
+
+void OutputTarget::Finish(const std::string& shown) {
+  if (kind_ != Kind::InPlace) {
+    Write({}, shown);  // an empty content still makes the file
+    file_->Commit();
+    file_.reset();
+    return;
+  }
   if (owned_) {
     owned_ = false;
     if (close(fd_) != 0 && errno != EINTR) Fail("Cannot write", shown);

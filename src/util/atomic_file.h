@@ -4,6 +4,8 @@
 // names is the one replaced.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,7 +77,8 @@ class PartFile {
 std::string FollowLinks(const std::string& path);
 
 // A target the user named for output. Checked before the work, so nothing is
-// done for an answer that cannot be kept; written after it.
+// done for an answer that cannot be kept; written piece by piece as the work
+// goes, and finished after it.
 class OutputTarget {
  public:
   enum class Kind {
@@ -95,7 +98,12 @@ class OutputTarget {
   ~OutputTarget();
 
   Kind GetKind() const { return kind_; }
+  // The next piece of the content. A file gets it in its temporary file, which is removed
+  // again unless Finish is reached; a target written in place gets it at once.
   void Write(std::string_view data, const std::string& shown);
+  // The content is complete: the temporary file replaces the file, a target written in
+  // place is closed.
+  void Finish(const std::string& shown);
 
  private:
   OutputTarget() = default;
@@ -105,6 +113,7 @@ class OutputTarget {
   mode_t mode_ = 0;   // of the file, or what a new file gets
   int fd_ = -1;       // in place: the open target, or the descriptor /dev/stdout and the like name
   bool owned_ = false;
+  std::unique_ptr<AtomicFile> file_;  // a file's content so far
 };
 
 // Removes the temporary files of every AtomicFile not yet committed or
