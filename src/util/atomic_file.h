@@ -126,6 +126,25 @@ void WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
 // Reads a whole file; nullopt when it does not exist. Other failures throw std::system_error.
 std::optional<std::string> ReadFileIfExists(const std::string& path);
 
+// The most zorv reads from standard input or from a file the user names: no text, filter
+// or request body is that long, and more is refused rather than held in memory.
+inline constexpr size_t kMaxInputBytes = size_t{16} << 20;
+
+// All that `fd` gives until its end; nullopt when that is more than `max_bytes` (nothing is
+// read past the first byte over). Throws std::system_error naming `shown`.
+std::optional<std::string> ReadAtMost(int fd, size_t max_bytes, const std::string& shown);
+
+struct BoundedRead {
+  enum class Status { Read, Missing, TooLarge, NotRegular };
+  Status status = Status::Missing;
+  std::string data;  // with Read
+};
+
+// The file `path` names, read through ReadAtMost. With `regular_only` nothing can make it wait:
+// anything but a regular file (a FIFO, a device) is NotRegular and not read. Other failures
+// throw std::system_error.
+BoundedRead ReadFileAtMost(const std::string& path, size_t max_bytes, bool regular_only = false);
+
 // Creates a folder and its parents; new folders get `mode`. Throws std::system_error.
 void CreateDirectories(const std::string& path, mode_t mode);
 

@@ -144,7 +144,7 @@ RawZorvRequest BuildRequest(const CliContext& context, const ApiRequest& request
   } else if (request.InputFile && *request.InputFile == "-") {
     raw.Body = context.Input->ReadAllStandardInput();
   } else if (request.InputFile) {
-    auto bytes = ReadFileIfExists(CliPaths::Absolute(*request.InputFile, context.CurrentDirectory));
+    auto bytes = ReadNamedFile(context, *request.InputFile, "The file '" + *request.InputFile + "'");
     if (!bytes) throw CliException::Usage("The file '" + *request.InputFile + "' does not exist.");
     raw.Body = std::move(*bytes);
   }
