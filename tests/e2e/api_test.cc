@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -216,8 +217,8 @@ TEST_F(ApiE2e, OutputTargetsKeepTheirKind) {
 }
 
 // A multi-megabyte answer, made by the portal as it is sent: every kind of target gets it
-// byte for byte, printed it is the same text repaired as a whole would be, and one that
-// breaks off leaves the file as it was.
+// byte for byte and its first part before the portal sends the rest, printed it is the same
+// text repaired as a whole would be, and one that breaks off leaves the file as it was.
 TEST_F(ApiE2e, ALargeAnswerArrivesWholeAndKeepsTheOutputRules) {
   const std::string home = sandbox.Home();
   fake::Script large{.content_type = "application/octet-stream", .size = (5 << 20) + 3};
@@ -227,6 +228,7 @@ TEST_F(ApiE2e, ALargeAnswerArrivesWholeAndKeepsTheOutputRules) {
   while (expected.size() < static_cast<size_t>(large.size)) expected += large.repeat;
   expected.resize(static_cast<size_t>(large.size));
   const std::string saved = "Saved " + std::to_string(expected.size()) + " bytes to ";
+  const int64_t first = 1 << 20;  // the part sent before the portal waits to see it arrive
 
   e2e::WriteFile(home + "/kept.bin", "old");
   chmod((home + "/kept.bin").c_str(), 0640);
@@ -238,31 +240,53 @@ TEST_F(ApiE2e, ALargeAnswerArrivesWholeAndKeepsTheOutputRules) {
   ASSERT_GE(writer, 0);
   fcntl(reader, F_SETFL, 0);
   std::string piped;
+  std::atomic<int64_t> drained{0};
   std::thread drain([&] {
     char buffer[65536];
-    for (ssize_t n; piped.size() < expected.size() && (n = read(reader, buffer, sizeof buffer)) > 0;)
+    for (ssize_t n; piped.size() < expected.size() && (n = read(reader, buffer, sizeof buffer)) > 0;) {
       piped.append(buffer, static_cast<size_t>(n));
+      drained += n;
+    }
   });
   struct Case {
     std::string target;
     std::function<std::string(const RunResult&)> received;
+    std::function<bool()> first_arrived;  // none: standard output is read at the end
   };
   const Case cases[] = {
-      {"kept.bin", [&](const RunResult&) { return e2e::ReadFile(home + "/kept.bin"); }},
-      {"/dev/stdout", [](const RunResult& r) { return r.out; }},
+      {"kept.bin", [&](const RunResult&) { return e2e::ReadFile(home + "/kept.bin"); },
+       [&] {
+         std::error_code error;
+         for (const auto& entry : std::filesystem::directory_iterator(home, error))
+           if (entry.path().filename().string().starts_with("kept.bin.tmp") &&
+               static_cast<int64_t>(entry.file_size(error)) >= first)
+             return true;
+         return false;
+       }},
+      {"/dev/stdout", [](const RunResult& r) { return r.out; }, nullptr},
       {"pipe",
        [&](const RunResult&) {
          close(writer);  // the drain ends with the answer, or at this end when zorv never wrote
          drain.join();
          return piped;
-       }},
+       },
+       [&] { return drained.load() >= first; }},
   };
   for (const auto& c : cases) {
-    portal.Enqueue("GET", "/api/echo", large);
+    fake::Script script = large;
+    std::atomic<bool> streamed{false};
+    if (c.first_arrived) {
+      script.pause_at = first;
+      script.resume = [&] { return streamed = streamed || c.first_arrived(); };
+    }
+    portal.Enqueue("GET", "/api/echo", script);
     RunResult r = Zorv({"api", "GET", "/api/echo", "-o", c.target});
     EXPECT_EQ(r.exit_code, 0) << c.target << ": " << r.err;
     EXPECT_EQ(r.err, saved + c.target + ".\n");
     EXPECT_TRUE(c.received(r) == expected) << c.target << ": not the bytes sent";
+    if (c.first_arrived) {
+      EXPECT_TRUE(streamed) << c.target << ": the answer was held before it was written";
+    }
   }
   close(reader);
   EXPECT_EQ(ModeOf(home + "/kept.bin"), 0640u) << "a replaced file keeps its mode";

@@ -237,7 +237,7 @@ TEST_F(TasksE2e, PartsThatFailAreWarningsAndTheCommandSucceeds) {
 
 // An answer over what zorv reads into memory ends the command at once, also when it is a part
 // that would otherwise be a warning: with a Content-Length before its body is read, without one
-// as soon as the bytes pass the bound. The portal makes the body as it sends it.
+// as soon as the bytes that came pass the bound. The portal makes the body as it sends it.
 TEST_F(TasksE2e, AnAnswerOverTheBoundFailsTheCommandAndPrintsNothing) {
   Login();
   constexpr int64_t kBound = int64_t{64} << 20;
@@ -251,15 +251,18 @@ TEST_F(TasksE2e, AnAnswerOverTheBoundFailsTheCommandAndPrintsNothing) {
     std::string context;
   } cases[] = {
       {"a list page, announced", {"list", "--limit", "2"}, "POST", "/api/tasks/query", true, "Could not load the tasks."},
-      {"a list page, counted", {"list", "--limit", "2", "--json"}, "POST", "/api/tasks/query", false,
+      {"a list page, counted", {"list", "--limit", "2"}, "POST", "/api/tasks/query", false, "Could not load the tasks."},
+      {"a list page in JSON, announced", {"list", "--limit", "2", "--json"}, "POST", "/api/tasks/query", true,
        "Could not load the tasks."},
-      {"a part of a task", {"view", "T10211", "--fields", "status,description"}, "GET", description, false, ""},
+      {"a part of a task, announced", {"view", "T10211", "--fields", "status,description"}, "GET", description, true,
+       ""},
   };
   for (const auto& c : cases) {
     auto sent = std::make_shared<std::atomic<int64_t>>(0);
+    // Twice the bound: a reader that goes on past it would take it all.
     portal.Enqueue(c.method, c.path,
                    {.body = R"({"totalCount":3,"value":[)",
-                    .size = kBound + 65536,
+                    .size = 2 * kBound,
                     .repeat = R"({"taskID":"a0000000-0000-4000-8000-000000000001","taskNumber":1,"name":"x"},)",
                     .chunked = !c.announced,
                     .sent = sent});
@@ -270,7 +273,8 @@ TEST_F(TasksE2e, AnAnswerOverTheBoundFailsTheCommandAndPrintsNothing) {
     const std::string message = json ? Json::parse(r.err)["error"]["message"].get<std::string>() : r.err;
     EXPECT_NE(message.find(c.context + " The ZORV's answer " + bound), std::string::npos) << c.name << ": " << r.err;
     EXPECT_EQ(r.err.find("Warning"), std::string::npos) << c.name;
-    if (c.announced) EXPECT_LT(sent->load(), kBound / 2) << c.name << ": the body was not read";
+    // What the portal wrote also counts what still sat in the sockets' buffers.
+    EXPECT_LT(sent->load(), c.announced ? kBound / 2 : kBound + kBound / 2) << c.name << ": read past the bound";
     portal.ClearScripts();
   }
 }

@@ -33,18 +33,21 @@ void InstallHealth(FakePortal& portal) {
 }
 RouteRegistrar health(&InstallHealth);
 
-// Script::size bytes made piece by piece as the client takes them.
-void SendGenerated(httplib::Response& res, const Script& script) {
+// Script::size bytes made piece by piece as the client takes them; `wait` keeps them back at
+// Script::pause_at until Script::resume holds.
+void SendGenerated(httplib::Response& res, const Script& script, std::function<void(const std::function<bool()>&)> wait) {
   const std::string repeat = script.repeat.empty() ? " " : script.repeat;
-  auto make = [script, repeat](size_t offset, size_t length, httplib::DataSink& sink) {
+  auto make = [script, repeat, wait](size_t offset, size_t length, httplib::DataSink& sink) {
     const auto at = static_cast<int64_t>(offset);
     if (at >= script.size) {
       sink.done();
       return true;
     }
     if (script.break_at >= 0 && at >= script.break_at) return false;
+    if (at == script.pause_at && script.resume) wait(script.resume);
     int64_t end = std::min(at + static_cast<int64_t>(std::min<size_t>(length, 64 * 1024)), script.size);
     if (script.break_at >= 0) end = std::min(end, script.break_at);
+    if (at < script.pause_at) end = std::min(end, script.pause_at);
     std::string piece;
     piece.reserve(static_cast<size_t>(end - at));
     const auto head = static_cast<int64_t>(script.body.size());
@@ -202,7 +205,7 @@ bool FakePortal::ApplyScript(const httplib::Request& req, httplib::Response& res
     return true;
   }
   if (script.size > 0) {
-    SendGenerated(res, script);
+    SendGenerated(res, script, [this](const std::function<bool()>& resume) { Pause(resume, kWaitBound); });
     return true;
   }
   if (!script.body.empty()) res.set_content(script.body, script.content_type);

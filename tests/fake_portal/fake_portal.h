@@ -55,6 +55,9 @@ struct Script {
   std::string repeat;
   bool chunked = false;
   int64_t break_at = -1;  // the connection closes after this many of its bytes
+  // The body stops after this many of its bytes until `resume` holds (bounded).
+  int64_t pause_at = -1;
+  std::function<bool()> resume;
   std::shared_ptr<std::atomic<int64_t>> sent;  // counts the bytes of it written, when set
 };
 
