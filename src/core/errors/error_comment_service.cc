@@ -23,7 +23,7 @@ ErrorCommentResult ErrorCommentService::AddAsync(const ResolvedProduct& product,
   // The exception alone: no further load, just the error itself.
   static const std::vector<Column<ErrorDetail>> fields = ErrorDetailColumns::All().Select("exception");
   ErrorDetailService loader(TaskChange::Host(host_), session_, warn_);
-  const ErrorDetail error = loader.LoadAsync(product, reference, fields, 1, cancel);
+  const ErrorDetail error = loader.LoadToChangeAsync(product, reference, fields, cancel);
   ErrorCommentResult result{error.Id.value_or(Guid()), error.Number, error.Title(), std::string(text::Trim(*comment)),
                             std::nullopt, "", dry_run};
   if (dry_run) return result;

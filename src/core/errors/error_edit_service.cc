@@ -258,37 +258,38 @@ ErrorEditResult ErrorEditService::EditAsync(const ResolvedProduct& product,
   if (changed.empty()) return result;
 
   std::vector<ErrorReference> ids;
-  for (const auto& error : errors) ids.push_back(ErrorReference::ForId(error.Id.value_or(Guid())));
+  for (const auto& item : result.Errors) ids.push_back(ErrorReference::ForId(item.Id));
   std::vector<ErrorDetail> reloaded;
   try {
-    reloaded = ErrorBatchLoad::LoadAll(loader, product, ids, Fields(), cancel);
+    reloaded = ErrorBatchLoad::ReadBack(loader, product, ids, Fields(), cancel);
   } catch (const ZorvApiException& e) {
     // The changes happened: a failed read-back must not look like a failed edit.
     warn_("The changes were sent, but the errors could not be read again (" + std::string(e.what()) +
           "); the values shown are the ones requested.");
     return result;
   }
-  std::vector<ErrorEditItem> after;
-  for (const auto& again : reloaded)
-    for (const auto& planned : result.Errors)
-      if (again.Id && *again.Id == planned.Id) {
-        ErrorEditItem item{planned.Id, again.Number, again.Title(), planned.Changes};
-        for (auto& change : item.Changes) change.After = Value(again, change.Property);
-        after.push_back(std::move(item));
-        break;
-      }
-  for (const auto& planned : result.Errors)
-    for (const auto& item : after) {
-      if (item.Id != planned.Id) continue;
-      for (const auto& change : planned.Changes) {
-        const ErrorEditChange* stored = ChangeOf(item, change.Property);
-        if (!change.Changed() || !stored || stored->Changed()) continue;
-        ++result.NotStored;
-        warn_("The ZORV accepted the " + text::AsciiLower(change.Label) + " change of " + Label(item.Number) +
-              ", but the error still has '" + change.Before + "' there.");
-      }
+  // One read-back per planned error, in the same order.
+  for (size_t i = 0; i < result.Errors.size(); ++i) {
+    ErrorEditItem& item = result.Errors[i];
+    const ErrorDetail& again = reloaded[i];
+    if (again.Id != item.Id || (item.Number && again.Number && again.Number != item.Number)) {
+      // Another error's values would tell nothing about this one.
+      const std::string named = item.Number ? Label(item.Number) : item.Id.ToString();
+      warn_("The changes were sent, but the ZORV sent another error when " + named +
+            " was read again; the values shown for " + named + " are the ones requested.");
+      continue;
     }
-  result.Errors = std::move(after);
+    if (again.Number) item.Number = again.Number;
+    item.Name = again.Title();
+    for (auto& change : item.Changes) {
+      const bool planned = change.Changed();
+      change.After = Value(again, change.Property);
+      if (!planned || change.Changed()) continue;
+      ++result.NotStored;
+      warn_("The ZORV accepted the " + text::AsciiLower(change.Label) + " change of " + Label(item.Number) +
+            ", but the error still has '" + change.Before + "' there.");
+    }
+  }
   return result;
 }
 

@@ -47,7 +47,7 @@ ErrorMergeResult ErrorMergeService::MergeAsync(const ResolvedProduct& product,
                                                const CancellationToken& cancel) {
   Check(sources, target);
   ErrorDetailService loader(TaskChange::Host(host_), session_, warn_);
-  const ErrorDetail before = loader.LoadAsync(product, target, Fields(), 1, cancel);
+  const ErrorDetail before = loader.LoadToChangeAsync(product, target, Fields(), cancel);
   const std::vector<ErrorDetail> loaded = ErrorBatchLoad::LoadAll(loader, product, sources, Fields(), cancel);
   ErrorMergeResult result{Part(before), before.ReportCount, {}, dry_run};
   for (const auto& source : loaded) {
@@ -59,8 +59,9 @@ ErrorMergeResult ErrorMergeService::MergeAsync(const ResolvedProduct& product,
   models::MergeApplicationErrorsRequestParameters body;
   body.ProductId = product.Id;
   body.TargetApplicationErrorId = result.Target.Id;
+  // Sources are named by number (Check), and the loader keeps the number named.
   std::vector<int32_t> numbers;
-  for (const auto& source : result.Sources) numbers.push_back(source.Number.value_or(0));
+  for (const auto& source : result.Sources) numbers.push_back(*source.Number);
   body.SourceErrorNumbers = numbers;
   const std::optional<models::MergeApplicationErrorsResult> answer =
       session_->SendAsync<models::MergeApplicationErrorsResult>(
