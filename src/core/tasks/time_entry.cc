@@ -78,8 +78,17 @@ TimeEntry TimeEntry::From(const models::BillingHour& hour) {
 
 Ticks TimeEntry::ElapsedAt(const TimeEntry& entry, const DateTimeOffset& now) {
   if (entry.IsRunning()) return now.Utc() > entry.Start->Utc() ? now.Utc() - entry.Start->Utc() : Ticks{0};
-  // Stored hours carry two decimals (36 seconds): to the nearest minute, 1.33 h is 1h 20m.
-  return std::chrono::round<std::chrono::minutes>(HoursSpan(entry.Hours));
+  return HoursSpan(entry.Hours);
+}
+
+double TimeEntry::ShownHours(const TimeEntry& entry, const DateTimeOffset& now) {
+  return RoundHours(entry.IsRunning() ? InHours(ElapsedAt(entry, now)) : entry.Hours);
+}
+
+double TimeEntry::TotalHours(const std::vector<TimeEntry>& entries, const DateTimeOffset& now) {
+  double sum = 0;
+  for (const auto& entry : entries) sum += ShownHours(entry, now);
+  return RoundHours(sum);
 }
 
 Ticks TimeEntry::HoursSpan(double hours) { return Ticks{std::llround(hours * kTicksPerHour)}; }
@@ -92,7 +101,6 @@ Json TimeEntry::ToJson(const TimeEntry& entry, const DateTimeOffset& now) {
   auto guid = [](const std::optional<Guid>& id) { return id ? Json(id->ToString()) : Json(); };
   auto number = [](const std::optional<int>& n) { return n ? Json(*n) : Json(); };
   auto text = [](const std::string& s) { return s.empty() ? Json() : Json(s); };
-  const double hours = entry.IsRunning() ? InHours(ElapsedAt(entry, now)) : entry.Hours;
   Json json = Json::object();
   json["id"] = entry.Id.IsEmpty() ? Json() : Json(entry.Id.ToString());
   json["number"] = number(entry.Number);
@@ -104,7 +112,7 @@ Json TimeEntry::ToJson(const TimeEntry& entry, const DateTimeOffset& now) {
   json["date"] = entry.Date ? Json(entry.Date->ToIso().substr(0, 10)) : Json();
   json["start"] = entry.Start ? Json(UtcText(*entry.Start)) : Json();
   json["end"] = entry.End ? Json(UtcText(*entry.End)) : Json();
-  json["hours"] = RoundHours(hours);
+  json["hours"] = ShownHours(entry, now);
   json["running"] = entry.IsRunning();
   json["description"] = text(entry.Activities);
   return json;
