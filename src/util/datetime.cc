@@ -284,7 +284,7 @@ std::optional<std::chrono::year_month_day> MakeDay(int year, unsigned month, uns
   return ymd;
 }
 
-// Numbers first: 2026-10-19, 2026/10/19, 10/19/2026 or 19 Oct 2026. `iso` tells whether a "T" may follow.
+// Numbers first: 2026-10-19, 2026/10/19, 10/19/2026 (month first) or 19 Oct 2026. `iso` tells whether a "T" may follow.
 std::optional<std::chrono::year_month_day> NumericDay(Typed& in, bool& iso) {
   const size_t start = in.Mark();
   if (auto year = in.Number(4, 4)) {
@@ -301,7 +301,7 @@ std::optional<std::chrono::year_month_day> NumericDay(Typed& in, bool& iso) {
     auto day = in.Number(1, 2);
     if (!day || !in.Take('/')) return std::nullopt;
     auto year = in.Number(4, 4);
-    if (!year || (*first <= 12 && *day <= 12 && *first != *day)) return std::nullopt;
+    if (!year) return std::nullopt;
     return MakeDay(*year, static_cast<unsigned>(*first), static_cast<unsigned>(*day));
   }
   if (in.Blanks())
