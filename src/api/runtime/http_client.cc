@@ -97,6 +97,7 @@ struct Exchange {
   const BodySink* sink = nullptr;
   std::exception_ptr sink_error;
   bool headers_done = false;
+  bool head_only = false;
   bool once = false;  // the request may go out only once
   int attempts = 0;
 
@@ -122,6 +123,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     if (k < rest.size()) x.response.reason = std::string(Trim(rest.substr(k)));
   } else if (line.empty()) {
     x.headers_done = x.response.status >= 200;
+    // Anything but n ends the transfer: a body that stalls or breaks off is never waited for.
+    if (x.headers_done && x.head_only) return 0;
   } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
     x.response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
                                     std::string(Trim(line.substr(colon + 1))));
@@ -341,6 +344,7 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
 
   Exchange x;
   x.sink = &sink;
+  x.head_only = request.head_only;
   x.once = request.method != "GET" && request.method != "HEAD";
   char error_text[CURL_ERROR_SIZE] = {0};
   long timeout_ms = static_cast<long>(options.timeout.count());
@@ -431,7 +435,7 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
   }
 
   if (x.sink_error) std::rethrow_exception(x.sink_error);
-  if (result == CURLE_OK) return std::move(x.response);
+  if (result == CURLE_OK || (x.head_only && x.headers_done)) return std::move(x.response);
   if (result == CURLE_OPERATION_TIMEDOUT) {
     // libcurl's own limits: the connection's, or a streamed body's on stalls.
     const auto limit =

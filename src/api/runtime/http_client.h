@@ -30,6 +30,8 @@ struct HttpRequest {
   std::string url;  // absolute http or https address
   HttpHeaders headers;
   std::optional<std::string> body;
+  // The answer is complete once its head is in; its body is not read.
+  bool head_only = false;
 };
 
 struct HttpResponse {
