@@ -2,6 +2,7 @@
 
 #include "api/generated/models.h"
 #include "api/generated/zorv_api_client.h"
+#include "api/session/zorv_api_errors.h"
 #include "api/session/zorv_api_session.h"
 #include "core/errors.h"
 #include "core/errors/error_detail_columns.h"
@@ -30,12 +31,17 @@ ErrorCommentResult ErrorCommentService::AddAsync(const ResolvedProduct& product,
   models::CreateApplicationErrorHistoryCommentRequestParameters body;
   body.ProductId = product.Id;
   body.Text = result.Text;
-  const Json answer = session_->SendJsonAsync(
-      [&](const ZorvApiClient& client) {
-        return client.Api().Errors().ApplicationErrors().Item(result.Id).History().Comments().ToPostRequestInformation(
-            body);
-      },
-      "Could not add the comment.", cancel);
+  Json answer;
+  try {
+    answer = session_->SendJsonAsync(
+        [&](const ZorvApiClient& client) {
+          return client.Api().Errors().ApplicationErrors().Item(result.Id).History().Comments()
+              .ToPostRequestInformation(body);
+        },
+        "Could not add the comment.", cancel);
+  } catch (const ZorvApiException& e) {
+    throw ZorvApiErrors::ForChange(e);
+  }
   if (answer.is_object()) {
     result.Time = JsonRead::Date(answer, "timestemp");
     result.Author = JsonRead::Text(answer, "authorName").value_or("");

@@ -6,6 +6,7 @@
 #include "api/errors.h"
 #include "api/generated/models.h"
 #include "api/generated/zorv_api_client.h"
+#include "api/session/zorv_api_errors.h"
 #include "api/session/zorv_api_session.h"
 #include "core/errors.h"
 #include "core/errors/error_batch_load.h"
@@ -108,8 +109,9 @@ ErrorEditItem ErrorEditService::Plan(const ErrorDetail& error, const ErrorEditPl
 
 ZorvApiException ErrorEditService::Refused(const std::string& key, const std::string& detail,
                                            const std::vector<std::string>& changed, const ZorvApiException* cause) {
-  const std::string tail =
-      changed.empty() ? " Nothing was changed." : " Already changed: " + Joined(changed, ", ") + ".";
+  // A step whose answer was lost may have been made: "nothing" is then only true of the others.
+  const std::string nothing = cause && cause->AnswerLost() ? " Nothing else was changed." : " Nothing was changed.";
+  const std::string tail = changed.empty() ? nothing : " Already changed: " + Joined(changed, ", ") + ".";
   const std::string message = "Could not change the " + key + ": " + detail + tail;
   if (!cause) return ZorvApiException(message);
   return cause->Rewrapped(message);
@@ -209,7 +211,7 @@ ErrorEditResult ErrorEditService::EditAsync(const ResolvedProduct& product,
           },
           context, cancel);
     } catch (const ZorvApiException& e) {
-      throw Refused(key, e.what(), changed, &e);
+      throw Refused(key, ZorvApiErrors::ForChange(e).what(), changed, &e);
     }
     first = false;
     comment_sent = comment_sent || carried;

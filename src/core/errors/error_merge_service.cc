@@ -3,6 +3,7 @@
 #include "api/errors.h"
 #include "api/generated/models.h"
 #include "api/generated/zorv_api_client.h"
+#include "api/session/zorv_api_errors.h"
 #include "api/session/zorv_api_session.h"
 #include "core/errors.h"
 #include "core/errors/error_batch_load.h"
@@ -63,12 +64,16 @@ ErrorMergeResult ErrorMergeService::MergeAsync(const ResolvedProduct& product,
   std::vector<int32_t> numbers;
   for (const auto& source : result.Sources) numbers.push_back(*source.Number);
   body.SourceErrorNumbers = numbers;
-  const std::optional<models::MergeApplicationErrorsResult> answer =
-      session_->SendAsync<models::MergeApplicationErrorsResult>(
-          [&](const ZorvApiClient& client) {
-            return client.Api().Errors().ApplicationErrors().Merge().ToPostRequestInformation(body);
-          },
-          "Could not merge the errors.", cancel);
+  std::optional<models::MergeApplicationErrorsResult> answer;
+  try {
+    answer = session_->SendAsync<models::MergeApplicationErrorsResult>(
+        [&](const ZorvApiClient& client) {
+          return client.Api().Errors().ApplicationErrors().Merge().ToPostRequestInformation(body);
+        },
+        "Could not merge the errors.", cancel);
+  } catch (const ZorvApiException& e) {
+    throw ZorvApiErrors::ForChange(e);
+  }
   if (answer && answer->Errors && !answer->Errors->empty()) {
     std::string texts;
     for (const auto& text : *answer->Errors) texts += (texts.empty() ? "" : " ") + text;
