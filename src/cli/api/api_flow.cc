@@ -184,7 +184,10 @@ int RunAsync(const CliContext& context, const ParseResult& result, bool json, co
                                  cancel);
   } catch (const std::exception& e) {
     if (!ZorvApiErrors::IsNoAnswer(e) || cancel.IsCancelled()) throw;
-    throw ZorvApiErrors::Map(std::current_exception(), "The request failed.", std::nullopt);
+    ZorvApiException mapped = ZorvApiErrors::Map(std::current_exception(), "The request failed.", std::nullopt);
+    // A request of the user's own may change anything but a GET.
+    if (raw.Method != "GET") throw ZorvApiErrors::ForChange(mapped);
+    throw mapped;
   }
   writer.Finish(context);
   if (response.IsSuccess()) return ExitCodes::Success;
