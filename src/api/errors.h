@@ -83,9 +83,10 @@ class ZorvApiException : public std::runtime_error {
   // What the HTTP client knows of that failure; none for other inner failures.
   const NoAnswer* InnerNoAnswer() const;
   // The request went out and its answer was lost: a change it carried may have been made.
+  // An answer too large to read is lost as well, though the portal took the request.
   bool AnswerLost() const {
     const NoAnswer* facts = InnerNoAnswer();
-    return facts && facts->sent;
+    return (facts && facts->sent) || InnerIsTooLarge();
   }
 
   // This failure under another message. Status, sign-in flag and the transport failure
