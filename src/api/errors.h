@@ -59,6 +59,12 @@ class RequestTimeout : public std::runtime_error {
   NoAnswer facts_;
 };
 
+// An answer longer than zorv reads into memory; nothing of it is used.
+class AnswerTooLarge : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
 class ZorvApiException : public std::runtime_error {
  public:
   explicit ZorvApiException(const std::string& message, std::optional<int> status = std::nullopt,
@@ -71,12 +77,16 @@ class ZorvApiException : public std::runtime_error {
 
   // The inner failure is a failed request or a time-out: the portal did not answer.
   bool InnerIsNoAnswer() const;
+  // The inner failure is an answer over the size zorv reads: a load that would end in a
+  // warning fails the command instead, since the rest of the answer is not there.
+  bool InnerIsTooLarge() const;
   // What the HTTP client knows of that failure; none for other inner failures.
   const NoAnswer* InnerNoAnswer() const;
   // The request went out and its answer was lost: a change it carried may have been made.
+  // An answer too large to read is lost as well, though the portal took the request.
   bool AnswerLost() const {
     const NoAnswer* facts = InnerNoAnswer();
-    return facts && facts->sent;
+    return (facts && facts->sent) || InnerIsTooLarge();
   }
 
   // This failure under another message. Status, sign-in flag and the transport failure
@@ -103,6 +113,17 @@ inline const NoAnswer* ZorvApiException::InnerNoAnswer() const {
     return &e.Facts();
   } catch (...) {
     return nullptr;
+  }
+}
+
+inline bool ZorvApiException::InnerIsTooLarge() const {
+  if (!inner_) return false;
+  try {
+    std::rethrow_exception(inner_);
+  } catch (const AnswerTooLarge&) {
+    return true;
+  } catch (...) {
+    return false;
   }
 }
 

@@ -87,6 +87,8 @@ int ExecuteAsync(const CliContext& context, const ParseResult& result, bool json
     return WriteError(err, json, "cancelled", "Cancelled.", ExitCodes::Cancelled, &palette);
   } catch (const HttpLibraryMissing& e) {
     return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
+  } catch (const AnswerTooLarge& e) {
+    return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
   } catch (const RequestTimeout& e) {
     return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
   } catch (const TimeoutError& e) {

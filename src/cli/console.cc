@@ -11,7 +11,10 @@
 #include <iostream>
 
 #include "core/errors.h"
+#include "core/settings/cli_paths.h"
+#include "util/atomic_file.h"
 #include "util/cancellation.h"
+#include "util/text.h"
 #include "util/utf8.h"
 
 namespace zorv {
@@ -54,28 +57,24 @@ int Width(int fd) {
 
 }  // namespace Terminal
 
+std::optional<std::string> ReadNamedFile(const CliContext& context, const std::string& name, const std::string& shown) {
+  BoundedRead read = ReadFileAtMost(CliPaths::Absolute(name, context.CurrentDirectory), kMaxInputBytes);
+  if (read.status == BoundedRead::Status::Missing) return std::nullopt;
+  if (read.status == BoundedRead::Status::TooLarge)
+    throw CliException::Usage(shown + " holds more than " + text::SizeBound(kMaxInputBytes) +
+                              ", the most a command reads from a file.");
+  return std::move(read.data);
+}
+
 bool ConsoleInput::IsInputRedirected() const { return !Terminal::IsTty(STDIN_FILENO); }
 
 std::string ConsoleInput::ReadAllStandardInput() {
-  // No text or request body is that long; more is refused rather than held in memory.
-  constexpr size_t kMaxBytes = size_t{16} << 20;
-  std::string data;
-  char buf[65536];
-  for (;;) {
-    // One byte past the bound tells that there is more; nothing after it is read.
-    ssize_t n = read(STDIN_FILENO, buf, std::min(sizeof buf, kMaxBytes + 1 - data.size()));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      break;
-    }
-    if (n == 0) break;
-    data.append(buf, static_cast<size_t>(n));
-    if (data.size() > kMaxBytes)
-      throw CliException::Usage("Standard input holds more than 16 MiB (" + std::to_string(kMaxBytes) +
-                                " bytes), the most a command reads from it.");
-  }
-  while (!data.empty() && (data.back() == '\n' || data.back() == '\r')) data.pop_back();
-  return data;
+  std::optional<std::string> data = ReadAtMost(STDIN_FILENO, kMaxInputBytes, "standard input");
+  if (!data)
+    throw CliException::Usage("Standard input holds more than " + text::SizeBound(kMaxInputBytes) +
+                              ", the most a command reads from it.");
+  while (!data->empty() && (data->back() == '\n' || data->back() == '\r')) data->pop_back();
+  return std::move(*data);
 }
 
 std::optional<std::string> ConsoleInput::ReadLine(std::string_view prompt) {

@@ -24,6 +24,12 @@ bool IsTty(int fd);
 int Width(int fd);
 }  // namespace Terminal
 
+// A file the user named (relative to the current folder), read with the bound of standard
+// input; nullopt when it does not exist. More is a usage error (CliException) that begins
+// with `shown`, for example "The file 'notes.txt' (given to --description-file)". Other
+// read failures pass on.
+std::optional<std::string> ReadNamedFile(const CliContext& context, const std::string& name, const std::string& shown);
+
 class ConsoleInput : public ICliInput {
  public:
   bool IsInputRedirected() const override;

@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <utility>
@@ -187,7 +188,8 @@ OutputTarget::OutputTarget(OutputTarget&& other) noexcept
       path_(std::move(other.path_)),
       mode_(other.mode_),
       fd_(std::exchange(other.fd_, -1)),
-      owned_(std::exchange(other.owned_, false)) {}
+      owned_(std::exchange(other.owned_, false)),
+      file_(std::move(other.file_)) {}
 
 OutputTarget::~OutputTarget() {
   if (owned_) close(fd_);
@@ -198,11 +200,21 @@ void OutputTarget::Write(std::string_view data, const std::string& shown) {
     errno = EISDIR;
     Fail("Cannot write", shown);
   }
-  if (kind_ == Kind::File) {
-    WriteFileAtomically(path_, data, mode_);
+  if (kind_ == Kind::InPlace) {
+    WriteAll(fd_, data, shown);
     return;
   }
-  WriteAll(fd_, data, shown);
+  if (!file_) file_ = std::make_unique<AtomicFile>(path_, mode_);
+  file_->Write(data);
+}
+
+void OutputTarget::Finish(const std::string& shown) {
+  if (kind_ != Kind::InPlace) {
+    Write({}, shown);  // an empty content still makes the file
+    file_->Commit();
+    file_.reset();
+    return;
+  }
   if (owned_) {
     owned_ = false;
     if (close(fd_) != 0 && errno != EINTR) Fail("Cannot write", shown);
@@ -330,27 +342,46 @@ void WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
 }
 
 std::optional<std::string> ReadFileIfExists(const std::string& path) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    Fail("Cannot read", path);
-  }
+  BoundedRead read = ReadFileAtMost(path, SIZE_MAX);
+  if (read.status == BoundedRead::Status::Missing) return std::nullopt;
+  return std::move(read.data);
+}
+
+std::optional<std::string> ReadAtMost(int fd, size_t max_bytes, const std::string& shown) {
   std::string data;
   char buf[65536];
   for (;;) {
-    ssize_t n = read(fd, buf, sizeof buf);
+    // One byte past the bound tells that there is more.
+    const size_t room = max_bytes - data.size();
+    ssize_t n = read(fd, buf, room < sizeof buf ? room + 1 : sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      int saved = errno;
-      close(fd);
-      errno = saved;
-      Fail("Cannot read", path);
+      Fail("Cannot read", shown);
     }
-    if (n == 0) break;
+    if (n == 0) return data;
+    if (static_cast<size_t>(n) > room) return std::nullopt;
     data.append(buf, static_cast<size_t>(n));
   }
-  close(fd);
-  return data;
+}
+
+BoundedRead ReadFileAtMost(const std::string& path, size_t max_bytes, bool regular_only) {
+  struct stat st {};
+  // Looked at before it is opened, so a device is never opened at all.
+  if (regular_only && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {BoundedRead::Status::NotRegular, {}};
+  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regular_only ? O_NONBLOCK : 0));
+  if (fd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return {BoundedRead::Status::Missing, {}};
+    Fail("Cannot read", path);
+  }
+  struct Closer {
+    int fd;
+    ~Closer() { close(fd); }
+  } closer{fd};
+  // It may have been swapped for something else since.
+  if (regular_only && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) return {BoundedRead::Status::NotRegular, {}};
+  std::optional<std::string> data = ReadAtMost(fd, max_bytes, path);
+  if (!data) return {BoundedRead::Status::TooLarge, {}};
+  return {BoundedRead::Status::Read, std::move(*data)};
 }
 
 void CreateDirectories(const std::string& path, mode_t mode) {

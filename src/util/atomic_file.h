@@ -4,6 +4,8 @@
 // names is the one replaced.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -75,7 +77,8 @@ class PartFile {
 std::string FollowLinks(const std::string& path);
 
 // A target the user named for output. Checked before the work, so nothing is
-// done for an answer that cannot be kept; written after it.
+// done for an answer that cannot be kept; written piece by piece as the work
+// goes, and finished after it.
 class OutputTarget {
  public:
   enum class Kind {
@@ -95,7 +98,12 @@ class OutputTarget {
   ~OutputTarget();
 
   Kind GetKind() const { return kind_; }
+  // The next piece of the content. A file gets it in its temporary file, which is removed
+  // again unless Finish is reached; a target written in place gets it at once.
   void Write(std::string_view data, const std::string& shown);
+  // The content is complete: the temporary file replaces the file, a target written in
+  // place is closed.
+  void Finish(const std::string& shown);
 
  private:
   OutputTarget() = default;
@@ -105,6 +113,7 @@ class OutputTarget {
   mode_t mode_ = 0;   // of the file, or what a new file gets
   int fd_ = -1;       // in place: the open target, or the descriptor /dev/stdout and the like name
   bool owned_ = false;
+  std::unique_ptr<AtomicFile> file_;  // a file's content so far
 };
 
 // Removes the temporary files of every AtomicFile not yet committed or
@@ -116,6 +125,25 @@ void WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
 
 // Reads a whole file; nullopt when it does not exist. Other failures throw std::system_error.
 std::optional<std::string> ReadFileIfExists(const std::string& path);
+
+// The most zorv reads from standard input or from a file the user names: no text, filter
+// or request body is that long, and more is refused rather than held in memory.
+inline constexpr size_t kMaxInputBytes = size_t{16} << 20;
+
+// All that `fd` gives until its end; nullopt when that is more than `max_bytes` (nothing is
+// read past the first byte over). Throws std::system_error naming `shown`.
+std::optional<std::string> ReadAtMost(int fd, size_t max_bytes, const std::string& shown);
+
+struct BoundedRead {
+  enum class Status { Read, Missing, TooLarge, NotRegular };
+  Status status = Status::Missing;
+  std::string data;  // with Read
+};
+
+// The file `path` names, read through ReadAtMost. With `regular_only` nothing can make it wait:
+// anything but a regular file (a FIFO, a device) is NotRegular and not read. Other failures
+// throw std::system_error.
+BoundedRead ReadFileAtMost(const std::string& path, size_t max_bytes, bool regular_only = false);
 
 // Creates a folder and its parents; new folders get `mode`. Throws std::system_error.
 void CreateDirectories(const std::string& path, mode_t mode);

@@ -117,4 +117,11 @@ std::string AsciiLower(std::string_view s) {
   return out;
 }
 
+std::string SizeBound(size_t bytes) {
+  constexpr size_t kMiB = size_t{1} << 20;
+  const std::string exact = std::to_string(bytes) + " bytes";
+  if (bytes == 0 || bytes % kMiB != 0) return exact;
+  return std::to_string(bytes / kMiB) + " MiB (" + exact + ")";
+}
+
 }  // namespace zorv::text

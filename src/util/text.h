@@ -43,6 +43,10 @@ bool AsciiStartsWithIgnoreCase(std::string_view s, std::string_view prefix);
 bool AsciiEndsWithIgnoreCase(std::string_view s, std::string_view suffix);
 std::string AsciiLower(std::string_view s);
 
+// A size bound as messages give it: "16 MiB (16777216 bytes)", or "1000 bytes" when it
+// is no whole number of MiB.
+std::string SizeBound(size_t bytes);
+
 // Ordering for maps keyed case-insensitively.
 struct LessIgnoreCase {
   using is_transparent = void;

@@ -66,6 +66,31 @@ std::string Repair(std::string_view s) {
   return out;
 }
 
+std::string RepairStream::Next(std::string_view piece) {
+  std::string text = std::move(pending_);
+  pending_.clear();
+  text.append(piece);
+  // A lead byte among the last three whose sequence runs past the end waits for the next
+  // piece. No valid sequence spans a lead byte, so Repair reaches it as a boundary.
+  for (size_t back = 1; back <= 3 && back <= text.size(); ++back) {
+    const auto c = static_cast<unsigned char>(text[text.size() - back]);
+    if ((c & 0xC0) == 0x80) continue;
+    const size_t length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+    if (length > back) {
+      pending_ = text.substr(text.size() - back);
+      text.resize(text.size() - back);
+    }
+    break;
+  }
+  return Repair(text);
+}
+
+std::string RepairStream::Finish() {
+  std::string text = Repair(pending_);
+  pending_.clear();
+  return text;
+}
+
 namespace {
 
 using Range = std::pair<char32_t, char32_t>;

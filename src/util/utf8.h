@@ -18,6 +18,18 @@ void Append(std::string& out, char32_t cp);
 // Valid UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string Repair(std::string_view s);
 
+// Repair of a text that comes in pieces: the pieces' results, joined, are the Repair of
+// the whole text (a character cut at a piece's end is completed by the next piece).
+class RepairStream {
+ public:
+  std::string Next(std::string_view piece);
+  // What is left at the end: a cut character that never got completed.
+  std::string Finish();
+
+ private:
+  std::string pending_;  // the start of a character cut at the last piece's end
+};
+
 // Columns a code point takes in a terminal: 0 for combining marks and
 // zero-width characters, 2 for wide East Asian characters and emoji, else 1.
 int CodePointWidth(char32_t cp);

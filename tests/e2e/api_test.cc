@@ -4,13 +4,18 @@
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 
+#include <fcntl.h>
+
+#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 
 #include "e2e/portal_fixture.h"
 #include "e2e/unwritable.h"
+#include "util/utf8.h"
 
 namespace {
 
@@ -209,6 +214,99 @@ TEST_F(ApiE2e, OutputTargetsKeepTheirKind) {
   }
   EXPECT_EQ(ModeOf(home + "/mode.bin"), 0604u) << "a replaced file keeps its mode";
   close(listener);
+}
+
+// A multi-megabyte answer, made by the portal as it is sent: every kind of target gets it
+// byte for byte and its first part before the portal sends the rest, printed it is the same
+// text repaired as a whole would be, and one that breaks off leaves the file as it was.
+TEST_F(ApiE2e, ALargeAnswerArrivesWholeAndKeepsTheOutputRules) {
+  const std::string home = sandbox.Home();
+  fake::Script large{.content_type = "application/octet-stream", .size = (5 << 20) + 3};
+  for (int i = 0; i < 256; ++i) large.repeat += static_cast<char>(i);
+  large.repeat += "\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E\n";  // cut differently on each round
+  std::string expected;
+  while (expected.size() < static_cast<size_t>(large.size)) expected += large.repeat;
+  expected.resize(static_cast<size_t>(large.size));
+  const std::string saved = "Saved " + std::to_string(expected.size()) + " bytes to ";
+  const int64_t first = 1 << 20;  // the part sent before the portal waits to see it arrive
+
+  e2e::WriteFile(home + "/kept.bin", "old");
+  chmod((home + "/kept.bin").c_str(), 0640);
+  ASSERT_EQ(mkfifo((home + "/pipe").c_str(), 0600), 0);
+  // Its reader is there before zorv, and a second writer keeps it from seeing an early end.
+  const int reader = open((home + "/pipe").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  const int writer = open((home + "/pipe").c_str(), O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_GE(writer, 0);
+  fcntl(reader, F_SETFL, 0);
+  std::string piped;
+  std::atomic<int64_t> drained{0};
+  std::thread drain([&] {
+    char buffer[65536];
+    for (ssize_t n; piped.size() < expected.size() && (n = read(reader, buffer, sizeof buffer)) > 0;) {
+      piped.append(buffer, static_cast<size_t>(n));
+      drained += n;
+    }
+  });
+  struct Case {
+    std::string target;
+    std::function<std::string(const RunResult&)> received;
+    std::function<bool()> first_arrived;  // none: standard output is read at the end
+  };
+  const Case cases[] = {
+      {"kept.bin", [&](const RunResult&) { return e2e::ReadFile(home + "/kept.bin"); },
+       [&] {
+         std::error_code error;
+         for (const auto& entry : std::filesystem::directory_iterator(home, error))
+           if (entry.path().filename().string().starts_with("kept.bin.tmp") &&
+               static_cast<int64_t>(entry.file_size(error)) >= first)
+             return true;
+         return false;
+       }},
+      {"/dev/stdout", [](const RunResult& r) { return r.out; }, nullptr},
+      {"pipe",
+       [&](const RunResult&) {
+         close(writer);  // the drain ends with the answer, or at this end when zorv never wrote
+         drain.join();
+         return piped;
+       },
+       [&] { return drained.load() >= first; }},
+  };
+  for (const auto& c : cases) {
+    fake::Script script = large;
+    std::atomic<bool> streamed{false};
+    if (c.first_arrived) {
+      script.pause_at = first;
+      script.resume = [&] { return streamed = streamed || c.first_arrived(); };
+    }
+    portal.Enqueue("GET", "/api/echo", script);
+    RunResult r = Zorv({"api", "GET", "/api/echo", "-o", c.target});
+    EXPECT_EQ(r.exit_code, 0) << c.target << ": " << r.err;
+    EXPECT_EQ(r.err, saved + c.target + ".\n");
+    EXPECT_TRUE(c.received(r) == expected) << c.target << ": not the bytes sent";
+    if (c.first_arrived) {
+      EXPECT_TRUE(streamed) << c.target << ": the answer was held before it was written";
+    }
+  }
+  close(reader);
+  EXPECT_EQ(ModeOf(home + "/kept.bin"), 0640u) << "a replaced file keeps its mode";
+
+  portal.Enqueue("GET", "/api/echo", large);
+  RunResult printed = Zorv({"api", "GET", "/api/echo"});
+  EXPECT_EQ(printed.exit_code, 0) << printed.err;
+  std::string text = zorv::utf8::Repair(expected);
+  if (text.back() != '\n') text += '\n';
+  EXPECT_TRUE(printed.out == text) << "printed as the whole answer would be";
+
+  fake::Script broken = large;
+  broken.break_at = 3 << 20;
+  portal.Enqueue("GET", "/api/echo", broken);
+  RunResult cut = Zorv({"api", "GET", "/api/echo", "-o", "kept.bin"});
+  EXPECT_NE(cut.exit_code, 0);
+  EXPECT_EQ(cut.out, "");
+  EXPECT_TRUE(e2e::ReadFile(home + "/kept.bin") == expected) << "the file is as it was";
+  for (const auto& entry : std::filesystem::directory_iterator(home))
+    EXPECT_EQ(entry.path().filename().string().find(".tmp"), std::string::npos) << "no temporary file is left";
 }
 
 TEST_F(ApiE2e, OutputTargetsThatCannotTakeTheAnswerAreRefusedBeforeTheRequest) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "e2e/harness.h"
+#include "e2e/portal_fixture.h"
 #include "fake_portal/fake_portal.h"
 
 namespace {
@@ -60,6 +61,35 @@ TEST(Basics, OutputThatCannotBeWrittenEndsEveryCommandWithAnError) {
     EXPECT_EQ(r.exit_code, 1) << c.args.front() << " " << r.err;
     EXPECT_EQ(r.err, c.err) << c.args.front();
   }
+}
+
+class BasicsE2e : public e2e::PortalTest {};
+
+// Files the user names are read with the bound of standard input: /dev/zero never ends, and
+// is refused as a usage error before anything is sent.
+TEST_F(BasicsE2e, NamedFilesAreReadWithTheBoundOfStandardInput) {
+  Login();
+  const std::string bound = " holds more than 16 MiB (16777216 bytes), the most a command reads from a file.";
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"tasks", "create", "--name", "x", "--description-file", "/dev/zero"},
+       "The file '/dev/zero' (given to --description-file)"},
+      {{"tasks", "edit", "T10211", "--append-description-file", "/dev/zero"},
+       "The file '/dev/zero' (given to --append-description-file)"},
+      {{"tasks", "status", "T10211", "--to", "Done", "--comment-file", "/dev/zero"},
+       "The file '/dev/zero' (given to --comment-file)"},
+      {{"errors", "comment", "E90", "--text-file", "/dev/zero"}, "The file '/dev/zero' (given to --text-file)"},
+      {{"api", "POST", "/api/echo", "--input", "/dev/zero"}, "The file '/dev/zero'"},
+  };
+  for (const auto& c : cases) {
+    e2e::RunResult r = Zorv(c.args, {{"ZORV_PRODUCT", "Calveen Desktop"}});
+    EXPECT_EQ(r.exit_code, 2) << c.error;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "Error: " + c.error + bound);
+    EXPECT_EQ(r.out, "");
+  }
+  EXPECT_TRUE(portal.Requests().empty()) << "nothing is sent";
 }
 
 TEST(Basics, FakePortalAnswersHealth) {

@@ -235,6 +235,70 @@ TEST_F(TasksE2e, PartsThatFailAreWarningsAndTheCommandSucceeds) {
   }
 }
 
+constexpr int64_t kAnswerBound = int64_t{64} << 20;
+const std::string kAnswerBoundText = "holds more than 64 MiB (67108864 bytes), the most zorv reads of one answer.";
+
+// A list page of twice the bound, made as it is sent: a reader that goes on past the bound
+// would take it all. `sent` counts what the portal wrote, with what still sat in the sockets.
+fake::Script HugeTaskPage(bool announced, std::shared_ptr<std::atomic<int64_t>> sent) {
+  return {.body = R"({"totalCount":3,"value":[)",
+          .size = 2 * kAnswerBound,
+          .repeat = R"({"taskID":"a0000000-0000-4000-8000-000000000001","taskNumber":1,"name":"x"},)",
+          .chunked = !announced,
+          .sent = std::move(sent)};
+}
+
+// An answer over what zorv reads into memory ends the command before its body is read when
+// its Content-Length says so, also when it is a part that would otherwise be a warning.
+TEST_F(TasksE2e, AnAnswerOverTheBoundFailsTheCommandAndPrintsNothing) {
+  Login();
+  const std::string description = "/api/tasks/" + RichId() + "/description";
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::string method, path;
+    std::string context;
+  } cases[] = {
+      {"a list page", {"list", "--limit", "2"}, "POST", "/api/tasks/query", "Could not load the tasks."},
+      {"a list page in JSON", {"list", "--limit", "2", "--json"}, "POST", "/api/tasks/query",
+       "Could not load the tasks."},
+      {"a part of a task", {"view", "T10211", "--fields", "status,description"}, "GET", description, ""},
+  };
+  for (const auto& c : cases) {
+    auto sent = std::make_shared<std::atomic<int64_t>>(0);
+    portal.Enqueue(c.method, c.path, HugeTaskPage(true, sent));
+    RunResult r = Tasks(c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.name;
+    EXPECT_EQ(r.out, "") << c.name;
+    const bool json = c.args.back() == "--json";
+    const std::string message = json ? Json::parse(r.err)["error"]["message"].get<std::string>() : r.err;
+    EXPECT_NE(message.find(c.context + " The ZORV's answer " + kAnswerBoundText), std::string::npos)
+        << c.name << ": " << r.err;
+    EXPECT_EQ(r.err.find("Warning"), std::string::npos) << c.name;
+    EXPECT_LT(sent->load(), kAnswerBound / 2) << c.name << ": the body was read";
+    portal.ClearScripts();
+  }
+}
+
+// Without a Content-Length the bytes are counted as they come, and the command ends once they
+// pass the bound. The bound's 64 MiB must come first, which under the sanitizers on a loaded
+// machine takes longer than a run's usual limit.
+TEST_F(TasksE2e, AnAnswerWithoutALengthFailsOnceItPassesTheBound) {
+  Login();
+  auto sent = std::make_shared<std::atomic<int64_t>>(0);
+  portal.Enqueue("POST", "/api/tasks/query", HugeTaskPage(false, sent));
+  e2e::RunOptions options;
+  options.args = {"tasks", "list", "--limit", "2"};
+  options.env = Env();
+  options.env["ZORV_PRODUCT"] = "Calveen Desktop";
+  options.timeout = std::chrono::seconds(110);
+  RunResult r = sandbox.Run(std::move(options));
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "Error: Could not load the tasks. The ZORV's answer " + kAnswerBoundText + "\n");
+  EXPECT_LT(sent->load(), kAnswerBound + kAnswerBound / 2) << "read past the bound";
+}
+
 TEST_F(TasksE2e, AnUnknownTaskFailsWithTheNotFoundMessage) {
   Login();
   RunResult text = Tasks({"view", "99999"});

@@ -93,6 +93,18 @@ TEST_F(TransportFaultsE2e, AChangeWhoseAnswerIsLostReachesThePortalOnceAndMayHav
   }
 }
 
+// An answer too large to read is lost too: the portal took the change.
+TEST_F(TransportFaultsE2e, AChangeWhoseAnswerIsTooLargeMayHaveBeenMade) {
+  Login();
+  portal.Enqueue("POST", "/api/billing-hours/save", {.size = (int64_t{64} << 20) + 1, .repeat = " "});
+  RunResult r = Zorv({"tasks", "time", "add", "T5", "--hours", "1", "--product", kDesktopId});
+  EXPECT_EQ(portal.Count("POST", "/api/billing-hours/save"), 1u);
+  EXPECT_EQ(r.exit_code, 1);
+  EXPECT_EQ(r.err,
+            "Error: Could not add the time record. The ZORV's answer holds more than 64 MiB (67108864 bytes), the most "
+            "zorv reads of one answer. The request was sent, but its answer was lost: the change may have been made.\n");
+}
+
 // Refused at connect time, a change went nowhere: no word of a change that may have been made.
 TEST_F(TransportFaultsE2e, AChangeThatFoundNoConnectionWasNotSent) {
   Login();

@@ -36,6 +36,44 @@ void InstallHealth(FakePortal& portal) {
 }
 RouteRegistrar health(&InstallHealth);
 
+// Script::size bytes made piece by piece as the client takes them; `wait` keeps them back at
+// Script::pause_at until Script::resume holds.
+void SendGenerated(httplib::Response& res, const Script& script, std::function<void(const std::function<bool()>&)> wait) {
+  const std::string repeat = script.repeat.empty() ? " " : script.repeat;
+  auto make = [script, repeat, wait](size_t offset, size_t length, httplib::DataSink& sink) {
+    const auto at = static_cast<int64_t>(offset);
+    if (at >= script.size) {
+      sink.done();
+      return true;
+    }
+    if (script.break_at >= 0 && at >= script.break_at) return false;
+    if (at == script.pause_at && script.resume) wait(script.resume);
+    int64_t end = std::min(at + static_cast<int64_t>(std::min<size_t>(length, 64 * 1024)), script.size);
+    if (script.break_at >= 0) end = std::min(end, script.break_at);
+    if (at < script.pause_at) end = std::min(end, script.pause_at);
+    std::string piece;
+    piece.reserve(static_cast<size_t>(end - at));
+    const auto head = static_cast<int64_t>(script.body.size());
+    for (int64_t i = at; i < end;) {
+      const bool in_body = i < head;
+      const std::string& from = in_body ? script.body : repeat;
+      const auto start = static_cast<size_t>(in_body ? i : (i - head) % static_cast<int64_t>(repeat.size()));
+      const size_t n = std::min(from.size() - start, static_cast<size_t>(end - i));
+      piece.append(from, start, n);
+      i += static_cast<int64_t>(n);
+    }
+    if (!sink.write(piece.data(), piece.size())) return false;
+    if (script.sent) *script.sent += static_cast<int64_t>(piece.size());
+    return true;
+  };
+  if (script.chunked) {
+    res.set_chunked_content_provider(script.content_type,
+                                     [make](size_t offset, httplib::DataSink& sink) { return make(offset, 64 * 1024, sink); });
+  } else {
+    res.set_content_provider(static_cast<size_t>(script.size), script.content_type, make);
+  }
+}
+
 int PortOf(const sockaddr_storage& address) {
   if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
   if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
@@ -197,6 +235,10 @@ bool FakePortal::ApplyScript(const httplib::Request& req, httplib::Response& res
   for (const auto& [k, v] : script.headers) res.set_header(k, v);
   if (script.drop) {
     res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink&) { return false; });
+    return true;
+  }
+  if (script.size > 0) {
+    SendGenerated(res, script, [this](const std::function<bool()>& resume) { Pause(resume, kWaitBound); });
     return true;
   }
   if (script.stall) {

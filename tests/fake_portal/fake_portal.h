@@ -2,8 +2,10 @@
 // an ephemeral port, seeded data, a request log and scripted faults.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -51,6 +53,16 @@ struct Script {
   int times = 1;      // how many requests it answers; -1 for every request
   // Runs first, on the server's thread; it may block (see Hold) to keep the answer back.
   std::function<void()> hold;
+  // A body made as it is sent, never held whole: `body`, then `repeat` again and again, `size`
+  // bytes in all (0: `body` alone). With `chunked` no Content-Length announces it.
+  int64_t size = 0;
+  std::string repeat;
+  bool chunked = false;
+  int64_t break_at = -1;  // the connection closes after this many of its bytes
+  // The body stops after this many of its bytes until `resume` holds (bounded).
+  int64_t pause_at = -1;
+  std::function<bool()> resume;
+  std::shared_ptr<std::atomic<int64_t>> sent;  // counts the bytes of it written, when set
 };
 
 // Keeps answers back until the test lets them go, and tells when a request has

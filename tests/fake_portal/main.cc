@@ -1,11 +1,14 @@
 // Runs the fake portal on its own, for trying zorv by hand and for benchmarks:
 //   fake_portal_server [port] [--tasks N] [--errors N] [--report-files SIZE,...] [--delay MS]
+//                      [--huge-answer METHOD PATH SIZE [--sized]]
 //   then   ZORV_HOST=http://127.0.0.1:PORT zorv ...
 // --tasks seeds the lookup products and N plain tasks of Calveen Desktop (see
 // task_routes.h); --errors the lookup products and N errors of Calveen Desktop (see
 // error_routes.h); --report-files the lookup products and report R5000 of Calveen Desktop
 // with one file per size, "file-1.bin" ... of SIZE bytes each, made on the fly (see
-// report_routes.h); --delay makes every answer wait MS milliseconds.
+// report_routes.h); --delay makes every answer wait MS milliseconds; --huge-answer makes
+// every request to METHOD PATH get a list page of SIZE bytes in JSON, made as it is sent
+// and without a Content-Length (with one after --sized).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -26,9 +29,16 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
   int port = 0, tasks = -1, errors = -1, delay = 0;
   std::string report_files;
+  fake::Script huge{.content_type = "application/json", .times = -1, .chunked = true};
+  std::string huge_method, huge_path;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--tasks" && i + 1 < argc) tasks = std::atoi(argv[++i]);
+    if (arg == "--huge-answer" && i + 3 < argc) {
+      huge_method = argv[++i];
+      huge_path = argv[++i];
+      huge.size = std::atoll(argv[++i]);
+    } else if (arg == "--sized") huge.chunked = false;
+    else if (arg == "--tasks" && i + 1 < argc) tasks = std::atoi(argv[++i]);
     else if (arg == "--errors" && i + 1 < argc) errors = std::atoi(argv[++i]);
     else if (arg == "--delay" && i + 1 < argc) delay = std::atoi(argv[++i]);
     else if (arg == "--report-files" && i + 1 < argc) report_files = argv[++i];
@@ -55,6 +65,11 @@ int main(int argc, char** argv) {
     }
   }
   if (delay > 0) portal.DelayEveryAnswer(std::chrono::milliseconds(delay));
+  if (!huge_path.empty()) {
+    huge.body = R"({"totalCount":1,"value":[)";
+    huge.repeat = R"({"taskID":"a0000000-0000-4000-8000-000000000001","taskNumber":1,"name":"Generated"},)";
+    portal.Enqueue(huge_method, huge_path, huge);
+  }
   std::cout << portal.BaseUrl() << std::endl;
   int sig = 0;
   sigwait(&set, &sig);

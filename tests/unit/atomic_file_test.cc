@@ -57,5 +57,36 @@ TEST(AtomicFile, ALinkAtTheTargetStaysAndItsFileIsReplaced) {
   fs::remove_all(folder);
 }
 
+// A bounded read takes what fits and refuses more without reading on; a read that must not
+// wait never opens what is not a regular file.
+TEST(BoundedRead, TakesWhatFitsAndNeverWaitsWhenAskedNotTo) {
+  const fs::path folder = fs::temp_directory_path() / ("zorv-bounded-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  std::ofstream(folder / "four") << "1234";
+  ASSERT_EQ(mkfifo((folder / "fifo").c_str(), 0600), 0);
+  using Status = BoundedRead::Status;
+  struct Case {
+    std::string path;
+    bool regular_only;
+    Status status;
+    std::string data;
+  } cases[] = {
+      {(folder / "four").string(), false, Status::Read, "1234"},
+      {(folder / "four").string(), true, Status::Read, "1234"},
+      {(folder / "missing").string(), true, Status::Missing, ""},
+      {"/dev/zero", false, Status::TooLarge, ""},
+      {"/dev/zero", true, Status::NotRegular, ""},
+      {(folder / "fifo").string(), true, Status::NotRegular, ""},  // no writer: opening it would wait
+  };
+  for (const auto& c : cases) {
+    BoundedRead read = ReadFileAtMost(c.path, 4, c.regular_only);
+    EXPECT_EQ(read.status, c.status) << c.path;
+    EXPECT_EQ(read.data, c.data) << c.path;
+  }
+  EXPECT_EQ(ReadFileAtMost((folder / "four").string(), 3).status, Status::TooLarge);
+  fs::remove_all(folder);
+}
+
 }  // namespace
 }  // namespace zorv

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "util/text.h"
+#include "util/utf8.h"
 
 namespace zorv {
 namespace {
@@ -24,6 +25,31 @@ TEST(Text, CompareIgnoreCaseIsOrdinalOnUpperCase) {
   EXPECT_LT(text::CompareIgnoreCase("Z", "_"), 0);
   EXPECT_TRUE(text::AsciiEndsWithIgnoreCase("dev.LOCALHOST", ".localhost"));
   EXPECT_FALSE(text::AsciiEqualsIgnoreCase("\xc3\xa4", "\xc3\x84"));
+}
+
+TEST(Text, SizeBoundsNameWholeMiBAndTheBytes) {
+  EXPECT_EQ(text::SizeBound(size_t{16} << 20), "16 MiB (16777216 bytes)");
+  EXPECT_EQ(text::SizeBound(262144), "262144 bytes");
+  EXPECT_EQ(text::SizeBound(0), "0 bytes");
+}
+
+// Cut anywhere, and into single bytes, a text repairs as it does whole: characters cut at a
+// piece's end, broken sequences, surrogates, overlong forms and a cut one at the very end.
+TEST(Text, RepairInPiecesIsRepairOfTheWhole) {
+  const std::string text =
+      "a\xC3\xA9\xE2\x82\xAC\xF0\x9D\x84\x9E\xFF\xC3(\xE2\x82\xF0\x9D\x84x\xED\xA0\x80\xC0\xAF\xE2\x82";
+  const std::string whole = utf8::Repair(text);
+  for (size_t cut = 0; cut <= text.size(); ++cut) {
+    utf8::RepairStream stream;
+    std::string out = stream.Next(std::string_view(text).substr(0, cut));
+    out += stream.Next(std::string_view(text).substr(cut));
+    out += stream.Finish();
+    EXPECT_EQ(out, whole) << "cut at " << cut;
+  }
+  utf8::RepairStream bytes;
+  std::string out;
+  for (char c : text) out += bytes.Next(std::string_view(&c, 1));
+  EXPECT_EQ(out + bytes.Finish(), whole);
 }
 
 }  // namespace

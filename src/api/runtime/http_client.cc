@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <charconv>
 #include <mutex>
 #include <new>
 #include <stdexcept>
@@ -13,6 +14,7 @@
 
 #include "api/errors.h"
 #include "api/runtime/curl_loader.h"
+#include "util/text.h"
 #include "util/uri.h"
 
 namespace zorv {
@@ -95,13 +97,43 @@ class SigpipeGuard {
 struct Exchange {
   HttpResponse response;
   const BodySink* sink = nullptr;
-  std::exception_ptr sink_error;
+  size_t max_body = kMaxAnswerBytes;
+  bool bodiless = false;  // HEAD: a Content-Length announces what is not sent
+  std::exception_ptr failure;  // thrown by the sink, or the answer was too large
   bool headers_done = false;
+  bool streaming = false;  // decided once the final head is in
   bool head_only = false;
   bool once = false;  // the request may go out only once
   int attempts = 0;
 
-  bool Streaming() const { return sink && *sink && response.status >= 200 && response.status < 300; }
+  // Runs a step that may throw; a failure is kept for the caller of Send.
+  template <class Step>
+  bool Guard(Step&& step) {
+    try {
+      step();
+      return true;
+    } catch (...) {
+      failure = std::current_exception();
+      return false;
+    }
+  }
+
+  void TooLarge() const {
+    throw AnswerTooLarge("The ZORV's answer holds more than " + text::SizeBound(max_body) +
+                         ", the most zorv reads of one answer.");
+  }
+
+  // The final head is in: where its body goes, and whether a held one can fit.
+  void HeadDone() {
+    const int status = response.status;
+    if (*sink) streaming = sink->takes ? sink->takes(response) : status >= 200 && status < 300;
+    if (streaming || bodiless || status == 204 || status == 304) return;
+    std::optional<std::string> length = response.Header("Content-Length");
+    unsigned long long announced = 0;
+    if (length && std::from_chars(length->data(), length->data() + length->size(), announced).ec == std::errc() &&
+        announced > max_body)
+      TooLarge();
+  }
 };
 
 size_t OnHeader(char* data, size_t size, size_t count, void* user) {
@@ -125,6 +157,7 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     x.headers_done = x.response.status >= 200;
     // Anything but n ends the transfer: a body that stalls or breaks off is never waited for.
     if (x.headers_done && x.head_only) return 0;
+    if (x.headers_done && !x.Guard([&] { x.HeadDone(); })) return 0;
   } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
     x.response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
                                     std::string(Trim(line.substr(colon + 1))));
@@ -135,16 +168,24 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
 size_t OnBody(char* data, size_t size, size_t count, void* user) {
   auto& x = *static_cast<Exchange*>(user);
   size_t n = size * count;
-  if (x.Streaming()) {
-    try {
-      (*x.sink)(std::string_view(data, n));
-    } catch (...) {
-      x.sink_error = std::current_exception();
-      return 0;  // anything but n ends the transfer
-    }
-  } else {
-    x.response.body.append(data, n);
+  // Anything but n ends the transfer.
+  if (x.streaming) return x.Guard([&] { x.sink->write(std::string_view(data, n)); }) ? n : 0;
+  std::string& body = x.response.body;
+  if (n > x.max_body - body.size()) {
+    x.Guard([&] { x.TooLarge(); });
+    return 0;
   }
+  if (body.size() + n > body.capacity()) {
+    // Powers of two, the last one cut to the bound: growing to the bound then holds one and a
+    // half times the bound, where the string's own growth could hold three times.
+    size_t room = size_t{64} << 10;
+    while (room < body.size() + n) room *= 2;
+    std::string grown;
+    grown.reserve(std::min(room, x.max_body));
+    grown.append(body);
+    body.swap(grown);
+  }
+  body.append(data, n);
   return n;
 }
 
@@ -205,7 +246,7 @@ NoAnswer WhatHappened(const curl::Api& c, CURL* easy, const HttpRequest& request
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
     facts.kind = NoAnswer::Kind::kTimeOut;
     facts.limit = limit;
-    facts.stalled = x.Streaming() && x.headers_done;
+    facts.stalled = x.streaming;
   } else {
     facts.kind = facts.sent || facts.answered ? NoAnswer::Kind::kBroken : NoAnswer::Kind::kNoConnection;
   }
@@ -344,6 +385,8 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
 
   Exchange x;
   x.sink = &sink;
+  x.max_body = options.max_body;
+  x.bodiless = request.method == "HEAD";
   x.head_only = request.head_only;
   x.once = request.method != "GET" && request.method != "HEAD";
   char error_text[CURL_ERROR_SIZE] = {0};
@@ -420,7 +463,7 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
     }
     if (done) break;
     cancel.ThrowIfCancelled();
-    bool limited = !(x.Streaming() && x.headers_done);
+    bool limited = !x.streaming;
     auto now = SteadyClock::now();
     if (limited && now >= deadline)
       throw RequestTimeout("The request timed out after " + DurationText(options.timeout) + ".",
@@ -434,12 +477,11 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
     c.multi_poll(transfer.multi, wake.fd >= 0 ? &wake : nullptr, wake.fd >= 0 ? 1u : 0u, wait_ms, nullptr);
   }
 
-  if (x.sink_error) std::rethrow_exception(x.sink_error);
+  if (x.failure) std::rethrow_exception(x.failure);
   if (result == CURLE_OK || (x.head_only && x.headers_done)) return std::move(x.response);
   if (result == CURLE_OPERATION_TIMEDOUT) {
     // libcurl's own limits: the connection's, or a streamed body's on stalls.
-    const auto limit =
-        x.Streaming() && x.headers_done ? std::chrono::milliseconds(stall_seconds * 1000) : options.timeout;
+    const auto limit = x.streaming ? std::chrono::milliseconds(stall_seconds * 1000) : options.timeout;
     throw RequestTimeout("The request timed out after " + DurationText(limit) + ".",
                          WhatHappened(c, easy, request, x, result, error_text, limit));
   }

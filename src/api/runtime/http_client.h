@@ -1,7 +1,7 @@
-// The HTTP client under every portal request: one request in, one whole
-// answer out. No redirects are followed (a 3xx is returned as it is), nothing
-// is decompressed, only http and https are spoken, certificates are always
-// verified. libcurl is loaded on the first request (see curl_loader.h).
+// The HTTP client under every portal request: one request in, one answer out,
+// whole or streamed to a sink. No redirects are followed (a 3xx is returned as
+// it is), nothing is decompressed, only http and https are spoken, certificates
+// are always verified. libcurl is loaded on the first request (see curl_loader.h).
 #pragma once
 
 #include <chrono>
@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -43,9 +44,26 @@ struct HttpResponse {
   std::optional<std::string> Header(std::string_view name) const { return FindHeader(headers, name); }
 };
 
-// Receives the body of a 2xx answer piece by piece, in order. An exception
-// thrown here ends the transfer and reaches the caller of Send.
-using BodySink = std::function<void(std::string_view chunk)>;
+// The most of one answer the client holds in memory (an answer read into models or into a
+// JSON document). A page of 1000 tasks is about 0.4 MB; this leaves room for long texts
+// with pictures in them, so only a broken or hostile portal reaches it.
+inline constexpr size_t kMaxAnswerBytes = size_t{64} << 20;
+
+// Receives an answer's body piece by piece, in order, instead of HttpResponse::body. An
+// exception thrown by either function ends the transfer and reaches the caller of Send.
+struct BodySink {
+  BodySink() = default;
+  // The body of a 2xx answer goes to `write`; other answers keep theirs.
+  template <class Write, std::enable_if_t<std::is_invocable_v<Write&, std::string_view>, int> = 0>
+  BodySink(Write to) : write(std::move(to)) {}
+
+  // Asked once the head of the final answer is in: true sends its body to `write`. Unset:
+  // true for a 2xx answer.
+  std::function<bool(const HttpResponse& head)> takes;
+  std::function<void(std::string_view chunk)> write;
+
+  explicit operator bool() const { return static_cast<bool>(write); }
+};
 
 class HttpClient {
  public:
@@ -53,6 +71,8 @@ class HttpClient {
     // Until the whole answer is in; for an answer streamed to a sink, until its
     // headers are in, and afterwards as the longest stall without data.
     std::chrono::milliseconds timeout = std::chrono::seconds(100);
+    // The most of a body held in HttpResponse::body; a streamed body has no bound.
+    size_t max_body = kMaxAnswerBytes;
   };
 
   HttpClient();
@@ -67,7 +87,9 @@ class HttpClient {
   // before the answer. Throws HttpRequestError when there is no (whole) answer (also
   // when libcurl is missing), RequestTimeout after the time-out, both with what
   // is known of the failure (NoAnswer); OperationCancelled when `cancel` fires,
-  // std::invalid_argument for a header with a line break.
+  // std::invalid_argument for a header with a line break, AnswerTooLarge as soon
+  // as a held body is known to exceed `max_body` (by its Content-Length, else by
+  // the bytes received).
   // Curl's own defaults are kept out: no "Accept: */*" unless the request has
   // an Accept header, no "Expect: 100-continue", no form content type.
   virtual HttpResponse Send(const HttpRequest& request, const CancellationToken& cancel, const BodySink& sink = {});

@@ -62,6 +62,25 @@ bool IsOneOf(std::string_view name, const auto& names) {
   return false;
 }
 
+RawZorvResponse HeadOf(const HttpResponse& answer) {
+  RawZorvResponse response;
+  response.StatusCode = answer.status;
+  if (!answer.reason.empty()) response.ReasonPhrase = answer.reason;
+  if (auto type = answer.Header("Content-Type")) {
+    std::string_view media = text::Trim(std::string_view(*type).substr(0, type->find(';')));
+    if (!media.empty()) response.ContentType = std::string(media);
+  }
+  return response;
+}
+
+// An answer whose body was held after all goes to the sink as a streamed one would.
+void PassHeld(const RawAnswerSink& sink, RawZorvResponse& response) {
+  std::string body = std::move(response.Body);
+  response.Body.clear();
+  sink.head(response);
+  if (!body.empty()) sink.body(body);
+}
+
 }  // namespace
 
 ZorvRawClient::ZorvRawClient(Uri host, std::shared_ptr<HttpClient> http, std::shared_ptr<ITokenRefresher> refresher,
@@ -133,16 +152,29 @@ RawUriResult ZorvRawClient::TryBuildUri(const Uri& host, std::string_view path) 
 }
 
 RawZorvResponse ZorvRawClient::SendAsync(const RawZorvRequest& request, const CancellationToken& cancel) {
+  return Send(request, nullptr, cancel);
+}
+
+RawZorvResponse ZorvRawClient::StreamAsync(const RawZorvRequest& request, const RawAnswerSink& sink,
+                                           const CancellationToken& cancel) {
+  return Send(request, &sink, cancel);
+}
+
+RawZorvResponse ZorvRawClient::Send(const RawZorvRequest& request, const RawAnswerSink* sink,
+                                    const CancellationToken& cancel) {
   RawUriResult built = TryBuildUri(host_, request.Path);
   if (!built.Success) throw std::invalid_argument(*built.Error);
-  RawZorvResponse response = SendOnce(*built.Value, request, cancel);
-  if (response.StatusCode == 401 && refresher_ && refresher_->TryRefreshAsync(cancel))
-    response = SendOnce(*built.Value, request, cancel);
+  // An answer 401 may be followed by a second send: until that is known its body is held.
+  const bool may_retry = refresher_ != nullptr;
+  RawZorvResponse response = SendOnce(*built.Value, request, sink, may_retry, cancel);
+  if (response.StatusCode != 401 || !may_retry) return response;
+  if (refresher_->TryRefreshAsync(cancel)) return SendOnce(*built.Value, request, sink, false, cancel);
+  if (sink) PassHeld(*sink, response);
   return response;
 }
 
-RawZorvResponse ZorvRawClient::SendOnce(const Uri& uri, const RawZorvRequest& request,
-                                        const CancellationToken& cancel) {
+RawZorvResponse ZorvRawClient::SendOnce(const Uri& uri, const RawZorvRequest& request, const RawAnswerSink* sink,
+                                        bool hold_401, const CancellationToken& cancel) {
   Uri target = uri;
   target.fragment.reset();  // never sent
   HttpRequest http{request.Method, target.ToString(), {}, request.Body};
@@ -166,15 +198,21 @@ RawZorvResponse ZorvRawClient::SendOnce(const Uri& uri, const RawZorvRequest& re
   if (request.Body) http.headers.emplace_back("Content-Type", CheckedMediaType(content_type.value_or("application/json")));
   http.headers.insert(http.headers.end(), extra.begin(), extra.end());
 
-  HttpResponse answer = http_->Send(http, cancel);
-  RawZorvResponse response;
-  response.StatusCode = answer.status;
-  if (!answer.reason.empty()) response.ReasonPhrase = answer.reason;
-  if (auto type = answer.Header("Content-Type")) {
-    std::string_view media = text::Trim(std::string_view(*type).substr(0, type->find(';')));
-    if (!media.empty()) response.ContentType = std::string(media);
+  BodySink streamed;
+  bool passed = false;
+  if (sink) {
+    streamed.takes = [&](const HttpResponse& head) {
+      if (hold_401 && head.status == 401) return false;
+      sink->head(HeadOf(head));
+      passed = true;
+      return true;
+    };
+    streamed.write = sink->body;
   }
+  HttpResponse answer = http_->Send(http, cancel, streamed);
+  RawZorvResponse response = HeadOf(answer);
   response.Body = std::move(answer.body);
+  if (sink && !passed && !(hold_401 && response.StatusCode == 401)) PassHeld(*sink, response);
   return response;
 }
 

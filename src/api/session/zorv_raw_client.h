@@ -2,6 +2,7 @@
 // the answer comes back as it is, error statuses included.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,13 @@ struct RawZorvResponse {
   bool operator==(const RawZorvResponse&) const = default;
 };
 
+// Where a streamed answer goes: its head as soon as it is in (with an empty Body), then its
+// body piece by piece. An exception thrown by either ends the transfer and passes on.
+struct RawAnswerSink {
+  std::function<void(const RawZorvResponse& head)> head;
+  std::function<void(std::string_view chunk)> body;
+};
+
 struct RawUriResult {
   bool Success = false;
   std::optional<Uri> Value;
@@ -55,6 +63,9 @@ class ZorvRawClient {
   // on the host. After an answer 401 one renewal and, when it succeeds, one more
   // send; its failures pass on. Error statuses are returned, not raised.
   RawZorvResponse SendAsync(const RawZorvRequest& request, const CancellationToken& cancel);
+  // As SendAsync, but the body goes to `sink` as it arrives and is not held (the result's
+  // Body stays empty). An answer 401 that a renewal makes send again never reaches the sink.
+  RawZorvResponse StreamAsync(const RawZorvRequest& request, const RawAnswerSink& sink, const CancellationToken& cancel);
 
   // The host's address with the path appended, parsed once: that parsed address
   // is both what is checked and what is sent. Characters outside RFC 3986 that
@@ -73,7 +84,10 @@ class ZorvRawClient {
   const Uri& Host() const { return host_; }
 
  private:
-  RawZorvResponse SendOnce(const Uri& uri, const RawZorvRequest& request, const CancellationToken& cancel);
+  RawZorvResponse Send(const RawZorvRequest& request, const RawAnswerSink* sink, const CancellationToken& cancel);
+  // With `hold_401`, the body of an answer 401 is held in Body, not passed to the sink.
+  RawZorvResponse SendOnce(const Uri& uri, const RawZorvRequest& request, const RawAnswerSink* sink, bool hold_401,
+                           const CancellationToken& cancel);
 
   Uri host_;
   std::shared_ptr<HttpClient> http_;

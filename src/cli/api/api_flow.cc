@@ -1,11 +1,15 @@
 #include "cli/api/api_flow.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <ostream>
+#include <system_error>
 
+#include "api/runtime/http_client.h"
 #include "api/session/zorv_api_errors.h"
 #include "cli/command.h"
 #include "cli/command_support.h"
+#include "cli/console.h"
 #include "core/auth/auth_session_scope.h"
 #include "core/context.h"
 #include "core/errors.h"
@@ -41,20 +45,69 @@ std::optional<OutputTarget> CheckOutput(const CliContext& context, const std::op
   return target;
 }
 
-void SaveBody(const CliContext& context, const ParseResult& result, OutputTarget& target,
-              const std::string& name, const std::string& body) {
-  target.Write(body, name);
-  result.Err() << context.ErrorPalette().Green("Saved") << ' ' << body.size() << " bytes to "
-               << utf8::ForTerminal(name) << ".\n"
-               << std::flush;
-}
+// The answer as it arrives, never held whole: a success with --output into the target,
+// anything else to standard output. The start of an error answer is kept to describe it.
+class AnswerWriter {
+ public:
+  AnswerWriter(const ParseResult& result, std::optional<OutputTarget>& output, const std::optional<std::string>& name)
+      : result_(result), output_(output), name_(name) {}
 
-void PrintBody(const ParseResult& result, const std::string& body) {
-  std::string text = utf8::Repair(body);
-  result.Out() << text;
-  if (text.back() != '\n') result.Out() << '\n';
-  result.Out() << std::flush;
-}
+  void Head(const RawZorvResponse& head) {
+    success_ = head.IsSuccess();
+    to_file_ = success_ && output_.has_value();
+  }
+
+  void Body(std::string_view piece) {
+    if (to_file_) {
+      output_->Write(piece, *name_);
+      saved_ += piece.size();
+      return;
+    }
+    if (!success_ && !kept_too_long_) {
+      kept_too_long_ = piece.size() > kMaxAnswerBytes - kept_.size();
+      if (kept_too_long_) kept_.clear();
+      else kept_.append(piece);
+    }
+    Print(repair_.Next(piece));
+  }
+
+  // After the whole answer: the target is finished, or the printed text gets its line end.
+  void Finish(const CliContext& context) {
+    if (to_file_) {
+      output_->Finish(*name_);
+      result_.Err() << context.ErrorPalette().Green("Saved") << ' ' << saved_ << " bytes to "
+                    << utf8::ForTerminal(*name_) << ".\n"
+                    << std::flush;
+      return;
+    }
+    Print(repair_.Finish());
+    if (last_ && *last_ != '\n') Print("\n");
+    result_.Out() << std::flush;
+  }
+
+  // What the error answer said, when it is short enough to be read.
+  std::string Kept() { return std::move(kept_); }
+
+ private:
+  void Print(const std::string& text) {
+    if (text.empty()) return;
+    std::ostream& out = result_.Out();
+    out << text;
+    if (!out) throw std::system_error(errno ? errno : EIO, std::generic_category(), "Cannot write to standard output");
+    last_ = text.back();
+  }
+
+  const ParseResult& result_;
+  std::optional<OutputTarget>& output_;
+  const std::optional<std::string>& name_;
+  bool success_ = false;
+  bool to_file_ = false;
+  unsigned long long saved_ = 0;
+  utf8::RepairStream repair_;
+  std::optional<char> last_;  // the last character printed
+  std::string kept_;
+  bool kept_too_long_ = false;
+};
 
 }  // namespace
 
@@ -91,7 +144,7 @@ RawZorvRequest BuildRequest(const CliContext& context, const ApiRequest& request
   } else if (request.InputFile && *request.InputFile == "-") {
     raw.Body = context.Input->ReadAllStandardInput();
   } else if (request.InputFile) {
-    auto bytes = ReadFileIfExists(CliPaths::Absolute(*request.InputFile, context.CurrentDirectory));
+    auto bytes = ReadNamedFile(context, *request.InputFile, "The file '" + *request.InputFile + "'");
     if (!bytes) throw CliException::Usage("The file '" + *request.InputFile + "' does not exist.");
     raw.Body = std::move(*bytes);
   }
@@ -122,9 +175,13 @@ int RunAsync(const CliContext& context, const ParseResult& result, bool json, co
   if (!uri.Success) throw CliException::Usage(*uri.Error);
   scope.RequireSignedIn(host);
 
+  AnswerWriter writer(result, output, request.OutputFile);
   RawZorvResponse response;
   try {
-    response = scope.CreateRawClient(context, host)->SendAsync(raw, cancel);
+    response = scope.CreateRawClient(context, host)
+                   ->StreamAsync(raw, {[&](const RawZorvResponse& head) { writer.Head(head); },
+                                       [&](std::string_view piece) { writer.Body(piece); }},
+                                 cancel);
   } catch (const std::exception& e) {
     if (!ZorvApiErrors::IsNoAnswer(e) || cancel.IsCancelled()) throw;
     ZorvApiException mapped = ZorvApiErrors::Map(std::current_exception(), "The request failed.", std::nullopt);
@@ -132,13 +189,9 @@ int RunAsync(const CliContext& context, const ParseResult& result, bool json, co
     if (raw.Method != "GET") throw ZorvApiErrors::ForChange(mapped);
     throw mapped;
   }
-
-  if (response.IsSuccess() && output) {
-    SaveBody(context, result, *output, *request.OutputFile, response.Body);
-  } else if (!response.Body.empty()) {
-    PrintBody(result, response.Body);
-  }
+  writer.Finish(context);
   if (response.IsSuccess()) return ExitCodes::Success;
+  response.Body = writer.Kept();
   const Palette palette = context.ErrorPalette();
   if (response.StatusCode == 401)
     return CommandSupport::WriteError(result.Err(), json, "authRequired", ZorvApiErrors::kSessionExpired,

@@ -136,6 +136,9 @@ std::pair<OverviewRemote, OverviewSession> CheckAsync(const CliContext& context,
   } catch (const ZorvApiException& e) {
     if (cancel.IsCancelled()) throw OperationCancelled();
     failure = e.what();
+  } catch (const AnswerTooLarge& e) {
+    if (cancel.IsCancelled()) throw OperationCancelled();
+    failure = e.what();
   } catch (const std::invalid_argument& e) {
     if (cancel.IsCancelled()) throw OperationCancelled();
     failure = e.what();

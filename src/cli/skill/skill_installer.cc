@@ -35,11 +35,13 @@ bool IsFolder(const std::string& path) {
   return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// A file as UTF-8 text; a byte-order mark is skipped.
+// A file as UTF-8 text; a byte-order mark is skipped. None when it is missing, is no regular
+// file (a FIFO would never end the read) or is longer than any skill file.
 std::optional<std::string> ReadText(const std::string& path) {
-  std::optional<std::string> text = ReadFileIfExists(path);
-  if (text && text->starts_with("\xEF\xBB\xBF")) text->erase(0, 3);
-  return text;
+  BoundedRead read = ReadFileAtMost(path, kMaxInputBytes, true);
+  if (read.status != BoundedRead::Status::Read) return std::nullopt;
+  if (read.data.starts_with("\xEF\xBB\xBF")) read.data.erase(0, 3);
+  return std::move(read.data);
 }
 
 std::string KnownList() {

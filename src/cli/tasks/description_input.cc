@@ -1,9 +1,8 @@
 #include "cli/tasks/description_input.h"
 
+#include "cli/console.h"
 #include "core/context.h"
 #include "core/errors.h"
-#include "core/settings/cli_paths.h"
-#include "util/atomic_file.h"
 #include "util/text.h"
 #include "util/utf8.h"
 
@@ -17,7 +16,8 @@ std::optional<std::string> Read(const CliContext& context, const std::optional<s
     if (*file == "-") return context.Input->ReadAllStandardInput();
     if (text::IsBlank(*file))
       throw QueryException(file_option + " needs a file path (or '-' to read standard input).");
-    std::optional<std::string> bytes = ReadFileIfExists(CliPaths::Absolute(*file, context.CurrentDirectory));
+    std::optional<std::string> bytes =
+        ReadNamedFile(context, *file, "The file '" + *file + "' (given to " + file_option + ")");
     if (!bytes) throw QueryException("The file '" + *file + "' (given to " + file_option + ") does not exist.");
     std::string_view content = *bytes;
     if (content.starts_with("\xEF\xBB\xBF")) content.remove_prefix(3);  // a byte-order mark is not text

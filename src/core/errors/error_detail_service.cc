@@ -120,6 +120,7 @@ std::shared_ptr<const ErrorDetailService::Names> ErrorDetailService::NamesOf(con
              components ? models::CustomValueType::Component : models::CustomValueType::Version, cancel))
       (*names)[item.Id] = item.Name;
   } catch (const ZorvApiException& failure) {
+    if (failure.InnerIsTooLarge()) throw;
     warn_(std::string("Could not load the ") + type_name + " names (" + failure.what() + "); those fields stay empty.");
   }
   list.product = product.Id;
@@ -213,6 +214,7 @@ ErrorDetail ErrorDetailService::Load(const ResolvedProduct& product, const Error
               },
               "Could not load the history.", cancel));
         } catch (const ZorvApiException& failure) {
+          if (failure.InnerIsTooLarge()) throw;
           warn_(std::string("Could not load the history (") + failure.what() + "); comments are left out.");
         }
       });
@@ -238,6 +240,7 @@ ErrorDetail ErrorDetailService::Load(const ResolvedProduct& product, const Error
               "Could not load the reports.", cancel);
           for (const Json* row : JsonRead::Items(answer)) reports.push_back(ReadReport(*row));
         } catch (const ZorvApiException& failure) {
+          if (failure.InnerIsTooLarge()) throw;
           warn_(std::string("Could not load the reports (") + failure.what() + "); they are left out.");
         }
       });

@@ -178,6 +178,7 @@ std::shared_ptr<const ErrorNames> ErrorListService::LoadNamesAsync(LookupService
     try {
       for (const auto& item : lookup.CustomValuesAsync(type, cancel)) map[item.Id] = item.Name;
     } catch (const ZorvApiException& failure) {
+      if (failure.InnerIsTooLarge()) throw;
       warn_("Could not load the " + need + " names (" + failure.what() + "); those cells stay empty.");
     }
   };

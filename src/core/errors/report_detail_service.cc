@@ -129,6 +129,7 @@ ErrorReportDetail ErrorReportDetailService::LoadAsync(const ResolvedProduct& pro
         try {
           std::tie(detail.Files, detail.FilesTotal) = ListFilesAsync(product, id, cancel);
         } catch (const ZorvApiException& failure) {
+          if (failure.InnerIsTooLarge()) throw;
           warn_(std::string("Could not load the files (") + failure.what() + "); they are left out.");
         }
       });
@@ -161,6 +162,7 @@ ErrorReportDetail ErrorReportDetailService::LoadAsync(const ResolvedProduct& pro
                                    JsonRead::Int(**it, "logLine"), EntryText::Clean(TextOr(**it, "logMessage"))});
           detail.LogsTotal = TotalOf(answer, rows.size());
         } catch (const ZorvApiException& failure) {
+          if (failure.InnerIsTooLarge()) throw;
           warn_(std::string("Could not load the log (") + failure.what() + "); it is left out.");
         }
       });

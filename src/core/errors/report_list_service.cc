@@ -51,6 +51,7 @@ PagedResult<ErrorReportRow> ErrorReportListService::ListAsync(const ResolvedProd
         LookupService lookup(session_, product.Id);
         *customers = lookup.CustomerLabelsAsync(std::vector<Guid>(distinct.begin(), distinct.end()), cancel);
       } catch (const ZorvApiException& failure) {
+        if (failure.InnerIsTooLarge()) throw;
         warn_(std::string("Could not load the customer names (") + failure.what() + "); those cells stay empty.");
       }
     }

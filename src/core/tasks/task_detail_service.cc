@@ -254,7 +254,7 @@ TaskDetail TaskDetailService::LoadAsync(const ResolvedProduct& product, const Ta
     try {
       load();
     } catch (const ZorvApiException& e) {
-      if (cancel.IsCancelled()) throw;
+      if (cancel.IsCancelled() || e.InnerIsTooLarge()) throw;
       warn_(warning(e.what()));
       return false;
     }

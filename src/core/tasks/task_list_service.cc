@@ -174,6 +174,7 @@ TaskNames TaskListService::LoadNamesAsync(LookupService& lookups, const std::vec
     try {
       users = lookups.UserNamesAsync(ids, cancel);
     } catch (const ZorvApiException& e) {
+      if (e.InnerIsTooLarge()) throw;
       warn_("Could not load the user names (" + std::string(e.what()) + "); those cells stay empty.");
     }
   }

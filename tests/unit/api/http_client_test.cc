@@ -137,6 +137,59 @@ TEST_F(HttpClientTest, AFailingSinkEndsTheTransferWithItsOwnFailure) {
   EXPECT_EQ(Get("/health").status, 200) << "the client stays usable";
 }
 
+// A held body stops at the bound: at once when its Content-Length says so, else when the
+// bytes that came pass it. A streamed body has no bound.
+TEST_F(HttpClientTest, AHeldBodyEndsAtTheBound) {
+  constexpr int64_t kBound = 256 * 1024;
+  HttpClient bounded(HttpClient::Options{.max_body = kBound});
+  std::string streamed_bytes;
+  BodySink streamed = [&](std::string_view piece) { streamed_bytes += piece; };
+  struct Case {
+    const char* name;
+    fake::Script script;
+    bool with_sink;
+    bool too_large;
+  } cases[] = {
+      {"exactly the bound", {.size = kBound, .repeat = "x", .chunked = true}, false, false},
+      {"one byte more, no length", {.size = kBound + 1, .repeat = "x", .chunked = true}, false, true},
+      {"one byte more, announced", {.size = kBound + 1, .repeat = "x"}, false, true},
+      {"an error answer beside a sink", {.status = 404, .size = kBound + 1, .repeat = "x"}, true, true},
+      {"streamed", {.size = 4 * kBound, .repeat = "x", .chunked = true}, true, false},
+  };
+  for (const auto& c : cases) {
+    portal.Enqueue("GET", "/big", c.script);
+    streamed_bytes.clear();
+    try {
+      HttpResponse r = bounded.Send({"GET", portal.BaseUrl() + "/big", {}, std::nullopt}, {},
+                                    c.with_sink ? streamed : BodySink());
+      EXPECT_FALSE(c.too_large) << c.name;
+      EXPECT_EQ(static_cast<int64_t>(r.body.size() + streamed_bytes.size()), c.script.size) << c.name;
+    } catch (const AnswerTooLarge& e) {
+      EXPECT_TRUE(c.too_large) << c.name;
+      EXPECT_STREQ(e.what(), "The ZORV's answer holds more than 262144 bytes, the most zorv reads of one answer.");
+    }
+  }
+  EXPECT_EQ(bounded.Send({"GET", portal.BaseUrl() + "/health", {}, {}}, {}).body, "Healthy") << "still usable";
+}
+
+// A sink may take the body of any answer, decided on its head.
+TEST_F(HttpClientTest, ASinkChoosesTheAnswersItTakes) {
+  portal.Enqueue("GET", "/missing", {.status = 404, .body = "{\"title\":\"Not Found\"}"});
+  std::vector<int> heads;
+  std::string streamed;
+  BodySink sink;
+  sink.takes = [&](const HttpResponse& head) {
+    heads.push_back(head.status);
+    return true;
+  };
+  sink.write = [&](std::string_view piece) { streamed += piece; };
+  HttpResponse r = client.Send({"GET", portal.BaseUrl() + "/missing", {}, std::nullopt}, {}, sink);
+  EXPECT_EQ(r.status, 404);
+  EXPECT_EQ(r.body, "");
+  EXPECT_EQ(streamed, "{\"title\":\"Not Found\"}");
+  EXPECT_EQ(heads, std::vector<int>{404});
+}
+
 TEST_F(HttpClientTest, NoAnswerIsARequestError) {
   int closed_port;
   {

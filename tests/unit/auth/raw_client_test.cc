@@ -117,6 +117,46 @@ TEST_F(RawClientTest, AfterA401OneRenewalAndAtMostOneMoreSend) {
   EXPECT_EQ(portal.Count("GET", "/api/echo"), 1u);
 }
 
+// A streamed answer reaches the sink head first, then its body; an answer 401 that a renewal
+// sends again never does, one that stays the answer does.
+TEST_F(RawClientTest, AStreamedAnswerReachesTheSinkOnce) {
+  struct Case {
+    const char* name;
+    std::optional<fake::Script> first;
+    bool renewed;
+    std::vector<int> heads;
+    std::string body;  // empty: the echo
+  } cases[] = {
+      {"plain", std::nullopt, true, {200}, ""},
+      {"renewed after a 401", fake::Script{.status = 401, .body = "first"}, true, {200}, ""},
+      {"a 401 that stays", fake::Script{.status = 401, .body = "first"}, false, {401}, "first"},
+  };
+  for (const auto& c : cases) {
+    auto refresher = std::make_shared<ScriptedRefresher>();
+    refresher->result = c.renewed;
+    if (c.first) portal.Enqueue("GET", "/api/echo", *c.first);
+    std::vector<int> heads;
+    std::string body;
+    RawZorvResponse response = Client(refresher)->StreamAsync(
+        {"GET", "/api/echo", std::nullopt, std::nullopt, {}},
+        {[&](const RawZorvResponse& head) {
+           EXPECT_EQ(head.Body, "") << c.name;
+           EXPECT_EQ(body, "") << c.name << ": the head comes first";
+           heads.push_back(head.StatusCode);
+         },
+         [&](std::string_view piece) { body += piece; }},
+        {});
+    EXPECT_EQ(heads, c.heads) << c.name;
+    EXPECT_EQ(response.StatusCode, c.heads.back()) << c.name;
+    EXPECT_EQ(response.Body, "") << c.name << ": nothing is held";
+    if (c.body.empty()) {
+      EXPECT_EQ(Echo({200, {}, {}, body})["user"], "ada") << c.name;
+    } else {
+      EXPECT_EQ(body, c.body) << c.name;
+    }
+  }
+}
+
 TEST_F(RawClientTest, NoTokenForASessionOfAnotherHost) {
   LoginResult foreign{"leaked", clock.Now() + 1h, "leaked-refresh", clock.Now() + 24h, {}, {},
                       "http://127.0.0.2:" + std::to_string(portal.Port())};

@@ -67,6 +67,7 @@ TEST(CommandSupport, MapsFailuresToCodesAndHelp) {
       {"api other inner", Throws(ZorvApiException("z", std::nullopt, false, other)), "error", 1, "z", false},
       {"api 404", Throws(ZorvApiException("w", 404)), "error", 1, "w", false},
       {"cancelled", Throws(OperationCancelled()), "cancelled", 130, "Cancelled.", false},
+      {"answer too large", Throws(AnswerTooLarge("Too much.")), "error", 1, "Too much.", false},
       {"io", Throws(std::system_error(std::make_error_code(std::errc::permission_denied), "Cannot write 'f'")),
        "error", 1, "Cannot write 'f': Permission denied", false},
   };

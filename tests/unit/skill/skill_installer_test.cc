@@ -1,9 +1,12 @@
 #include "cli/skill/skill_installer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <future>
 #include <sstream>
 
 #include "cli/runner.h"
@@ -153,6 +156,38 @@ TEST_F(SkillInstallerTest, FolderStatesThroughInstallAndInspect) {
   std::filesystem::remove(folder + "/zorv-skill.json");
   EXPECT_EQ(SkillInstaller::Inspect("claude", folder).State, "missing") << "SKILL.md alone";
   EXPECT_EQ(SkillInstaller::Install("claude", folder, skill, manifest).State, "installed");
+}
+
+// A FIFO (or a device) in a skill folder is never read: a read would wait for a writer
+// that never comes. Status says "unreadable", install replaces it with the file.
+TEST_F(SkillInstallerTest, AFifoInTheFolderIsUnreadableAndNeverWaitedFor) {
+  using namespace std::chrono_literals;
+  const std::string folder = Folder("claude");
+  const std::string skill = "skill text\n", manifest = "{\"version\": \"" + CliVersion::Value() + "\"}\n";
+  struct Case {
+    std::string fifo;  // the file that is a FIFO
+    std::string state;
+  } cases[] = {{"zorv-skill.json", "unreadable"}, {"SKILL.md", "current"}};
+  for (const auto& c : cases) {
+    std::filesystem::remove_all(folder);
+    SkillInstaller::Install("claude", folder, skill, manifest);
+    const std::string fifo = folder + "/" + c.fifo;
+    std::filesystem::remove(fifo);
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    auto done = std::async(std::launch::async, [&] {
+      std::string inspected = SkillInstaller::Inspect("claude", folder).State;
+      return std::make_pair(inspected, SkillInstaller::Install("claude", folder, skill, manifest).State);
+    });
+    // The bound only ends a test that fails: a writer that comes and goes lets a waiting read end.
+    const bool waited = done.wait_for(30s) != std::future_status::ready;
+    EXPECT_FALSE(waited) << c.fifo << ": the read waited for a writer";
+    for (int i = 0; waited && i < 10 && done.wait_for(1s) != std::future_status::ready; ++i)
+      close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+    const auto [inspected, installed] = done.get();
+    EXPECT_EQ(inspected, c.state) << c.fifo;
+    EXPECT_EQ(installed, "updated") << c.fifo;
+    EXPECT_EQ(Slurp(fifo), c.fifo == "SKILL.md" ? skill : manifest) << c.fifo << " is a file again";
+  }
 }
 
 TEST_F(SkillInstallerTest, InstallWritesWhatShowPrintsToEveryFolder) {
