@@ -1,7 +1,10 @@
 #include "util/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -154,6 +157,61 @@ std::optional<Json> TryParse(std::string_view text, int max_depth) {
 
 namespace {
 
+// Members an object takes with a search for a repeated key each: the object type finds
+// a key by a linear search, so searching at every member would be quadratic. Later
+// members are appended, and repeats merged when the object closes.
+constexpr size_t kSearchedMembers = 32;
+
+// A repeated key keeps its first place and takes the last value, as the library's
+// parser has it. Members are put into buckets by the hash of their key, about one
+// per bucket, and only the keys of one bucket are compared, sorted by hash, key and
+// place: linear in the members, and O(n log n) even for keys made to share a hash.
+void MergeRepeatedKeys(Json::object_t& object) {
+  // The object type hides the vector's indexing behind a search by key.
+  Json::object_t::Container& members = object;
+  struct Position {
+    uint64_t hash;
+    size_t index;
+  };
+  int bits = 1;
+  while (bits < 24 && (size_t{1} << bits) < members.size()) ++bits;
+  const auto bucket = [&](uint64_t hash) { return static_cast<size_t>(hash >> (64 - bits)); };
+  std::vector<size_t> end((size_t{1} << bits) + 1);
+  std::vector<Position> positions(members.size());
+  for (size_t i = 0; i < members.size(); ++i) {
+    positions[i] = {std::hash<std::string_view>{}(members[i].first), i};
+    ++end[bucket(positions[i].hash) + 1];
+  }
+  for (size_t b = 1; b < end.size(); ++b) end[b] += end[b - 1];
+  std::vector<Position> order(members.size());
+  for (const Position& p : positions) order[end[bucket(p.hash)]++] = p;  // each end moves to its bucket's end
+  const auto same_key = [&](const Position& a, const Position& b) {
+    return a.hash == b.hash && members[a.index].first == members[b.index].first;
+  };
+  std::vector<bool> dropped(members.size());
+  bool repeated = false;
+  for (size_t b = 0, begin = 0; b + 1 < end.size(); begin = end[b++]) {
+    if (end[b] - begin < 2) continue;
+    std::sort(order.begin() + begin, order.begin() + end[b], [&](const Position& x, const Position& y) {
+      if (x.hash != y.hash) return x.hash < y.hash;
+      if (int c = members[x.index].first.compare(members[y.index].first); c != 0) return c < 0;
+      return x.index < y.index;
+    });
+    for (size_t first = begin, last = begin; first < end[b]; first = ++last) {
+      while (last + 1 < end[b] && same_key(order[last + 1], order[first])) ++last;
+      if (last == first) continue;
+      repeated = true;
+      members[order[first].index].second = std::move(members[order[last].index].second);
+      for (size_t k = first + 1; k <= last; ++k) dropped[order[k].index] = true;
+    }
+  }
+  if (!repeated) return;
+  Json::object_t kept;
+  for (size_t i = 0; i < members.size(); ++i)
+    if (!dropped[i]) kept.Json::object_t::Container::emplace_back(members[i].first, std::move(members[i].second));
+  object = std::move(kept);
+}
+
 // Builds the tree the library's own parser builds (a repeated key keeps its first
 // place and its last value), and gives up as soon as the nesting passes the
 // limit. Cheaper than the library's parser with a callback, which is called
@@ -173,10 +231,18 @@ class TreeBuilder {
   bool start_object(std::size_t) { return Open(Json::object()); }
   bool start_array(std::size_t) { return Open(Json::array()); }
   bool key(std::string& name) {
-    slot_ = &(*open_.back())[name];
+    Json::object_t& members = open_.back()->get_ref<Json::object_t&>();
+    if (members.size() < kSearchedMembers)
+      slot_ = &members[name];
+    else
+      slot_ = &members.Json::object_t::Container::emplace_back(name, nullptr).second;
     return true;
   }
-  bool end_object() { return Close(); }
+  bool end_object() {
+    Json::object_t& members = open_.back()->get_ref<Json::object_t&>();
+    if (members.size() > kSearchedMembers) MergeRepeatedKeys(members);
+    return Close();
+  }
   bool end_array() { return Close(); }
   // The library hands over its own exception type (a parse error), kept as it is.
   template <class Failure>

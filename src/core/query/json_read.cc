@@ -8,11 +8,32 @@
 namespace zorv {
 
 namespace JsonRead {
+namespace {
+
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Each character of an ASCII name is one byte, and a key folds to it only with as many
+// characters of one to four bytes each: the length alone tells most keys of a large
+// object apart, which keeps a lookup from decoding every key.
+bool NameMatches(std::string_view key, std::string_view name, bool ascii_name) {
+  if (ascii_name) {
+    if (key.size() < name.size() || key.size() > 4 * name.size()) return false;
+    if (key.size() == name.size()) return text::AsciiEqualsIgnoreCase(key, name);
+  }
+  return text::EqualsIgnoreCase(key, name);
+}
+
+}  // namespace
 
 const Json* Property(const Json* element, std::string_view name) {
   if (!element || !element->is_object()) return nullptr;
+  const bool ascii_name = IsAscii(name);
   for (auto it = element->begin(); it != element->end(); ++it) {
-    if (text::EqualsIgnoreCase(it.key(), name)) return &it.value();
+    if (NameMatches(it.key(), name, ascii_name)) return &it.value();
   }
   return nullptr;
 }

@@ -10,6 +10,8 @@ TEST(JsonRead, FindsPropertiesIgnoringCaseFirstWins) {
   EXPECT_EQ(JsonRead::Id(row, "id")->ToString(), "0f8fad5b-d9cb-469f-a165-70867728950e");
   EXPECT_EQ(JsonRead::Text(row, "NAME"), "a");
   EXPECT_EQ(JsonRead::Property(Json::array(), "n"), nullptr);
+  // A key longer in bytes than the name may still fold to it: the dotless i upper-cases to I.
+  EXPECT_EQ(JsonRead::Int(Json::parse(R"({"Ix": 1, "\u0131d": 2})"), "ID"), 2);
 }
 
 TEST(JsonRead, KindMismatchesReadAsNothing) {
