@@ -254,12 +254,11 @@ TaskTimeList TaskTimeService::ListAsync(const ResolvedProduct& product, const Ta
             "Could not load the time records.", cancel);
       },
       "list the time records", "TrackTime or ViewBillingHours");
-  TaskTimeList list{loaded.Id, loaded.Number, loaded.Name, {}, page, std::nullopt};
-  if (answer && answer->Value)
-    for (const auto& hour : *answer->Value) list.Entries.push_back(TimeEntry::From(hour));
+  PagedResult<TimeEntry> entries =
+      MapPage(PageOf(std::move(answer), page), [](const models::BillingHour& hour) { return TimeEntry::From(hour); });
+  TaskTimeList list{loaded.Id, loaded.Number, loaded.Name, std::move(entries.Items), page, entries.Total};
   std::stable_sort(list.Entries.begin(), list.Entries.end(),
                    [](const TimeEntry& a, const TimeEntry& b) { return a.Number.value_or(0) > b.Number.value_or(0); });
-  if (answer && answer->QueryInfo) list.Total = answer->QueryInfo->RecordsTotal;
   return list;
 }
 
