@@ -218,7 +218,9 @@ void MergeRepeatedKeys(Json::object_t& object) {
 // for every value.
 class TreeBuilder {
  public:
-  TreeBuilder(Json& root, int max_depth) : root_(root), max_depth_(max_depth) {}
+  // `each_root_member`: the root object keeps a repeated key at each of its places.
+  TreeBuilder(Json& root, int max_depth, bool each_root_member)
+      : root_(root), max_depth_(max_depth), each_root_member_(each_root_member) {}
 
   bool null() { return Put(nullptr); }
   bool boolean(bool value) { return Put(value); }
@@ -232,7 +234,7 @@ class TreeBuilder {
   bool start_array(std::size_t) { return Open(Json::array()); }
   bool key(std::string& name) {
     Json::object_t& members = open_.back()->get_ref<Json::object_t&>();
-    if (members.size() < kSearchedMembers)
+    if (members.size() < kSearchedMembers && !AtRootKeepingEach())
       slot_ = &members[name];
     else
       slot_ = &members.Json::object_t::Container::emplace_back(name, nullptr).second;
@@ -240,7 +242,7 @@ class TreeBuilder {
   }
   bool end_object() {
     Json::object_t& members = open_.back()->get_ref<Json::object_t&>();
-    if (members.size() > kSearchedMembers) MergeRepeatedKeys(members);
+    if (members.size() > kSearchedMembers && !AtRootKeepingEach()) MergeRepeatedKeys(members);
     return Close();
   }
   bool end_array() { return Close(); }
@@ -279,18 +281,18 @@ class TreeBuilder {
     open_.pop_back();
     return true;
   }
+  bool AtRootKeepingEach() const { return each_root_member_ && open_.size() == 1; }
 
   Json& root_;
   const int max_depth_;
+  const bool each_root_member_;
   std::vector<Json*> open_;
   Json* slot_ = nullptr;
 };
 
-}  // namespace
-
-std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& error) {
+std::optional<Json> Parse(std::string_view text, int max_depth, std::string& error, bool each_root_member) {
   Json doc;
-  TreeBuilder builder(doc, max_depth);
+  TreeBuilder builder(doc, max_depth, each_root_member);
   try {
     // False only when the builder stopped at the depth limit; parse errors throw.
     if (Json::sax_parse(text.begin(), text.end(), &builder)) return doc;
@@ -304,6 +306,16 @@ std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& 
   }
   error = "the document is nested more than " + std::to_string(max_depth) + " levels deep";
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& error) {
+  return Parse(text, max_depth, error, false);
+}
+
+std::optional<Json> TryParseEachMember(std::string_view text, int max_depth, std::string& error) {
+  return Parse(text, max_depth, error, true);
 }
 
 }  // namespace zorv::json

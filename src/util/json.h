@@ -33,5 +33,11 @@ std::optional<Json> TryParse(std::string_view text, int max_depth = 256);
 // ("syntax error while parsing value - ...", with line and column).
 std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& error);
 
+// As TryParse, for a reader that checks each member of the root object in document
+// order: a key the root object repeats stays at each of its places with each of its
+// values (nested objects keep the usual rule). Such a root is only to be walked
+// member by member; a look-up by key finds the first place.
+std::optional<Json> TryParseEachMember(std::string_view text, int max_depth, std::string& error);
+
 }  // namespace json
 }  // namespace zorv
