@@ -173,14 +173,20 @@ void MergeRepeatedKeys(Json::object_t& object) {
     uint64_t hash;
     size_t index;
   };
+  std::vector<uint64_t> hashes(members.size());
+  for (size_t i = 0; i < members.size(); ++i) hashes[i] = std::hash<std::string_view>{}(members[i].first);
+  // Keys whose hashes all differ differ too: the common case ends after a sort of numbers.
+  std::vector<uint64_t> sorted = hashes;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return;
   int bits = 1;
   while (bits < 24 && (size_t{1} << bits) < members.size()) ++bits;
   const auto bucket = [&](uint64_t hash) { return static_cast<size_t>(hash >> (64 - bits)); };
   std::vector<size_t> end((size_t{1} << bits) + 1);
   std::vector<Position> positions(members.size());
   for (size_t i = 0; i < members.size(); ++i) {
-    positions[i] = {std::hash<std::string_view>{}(members[i].first), i};
-    ++end[bucket(positions[i].hash) + 1];
+    positions[i] = {hashes[i], i};
+    ++end[bucket(hashes[i]) + 1];
   }
   for (size_t b = 1; b < end.size(); ++b) end[b] += end[b - 1];
   std::vector<Position> order(members.size());
