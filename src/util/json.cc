@@ -150,6 +150,18 @@ std::string Document(const Json& value) {
   return out;
 }
 
+std::optional<int32_t> Int32(const Json& value) {
+  // Unsigned first: the library counts it as an integer too, and above 2^63 it reads as negative.
+  if (value.is_number_unsigned()) {
+    const uint64_t n = value.get<uint64_t>();
+    if (n <= static_cast<uint64_t>(INT32_MAX)) return static_cast<int32_t>(n);
+  } else if (value.is_number_integer()) {
+    const int64_t n = value.get<int64_t>();
+    if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int32_t>(n);
+  }
+  return std::nullopt;
+}
+
 std::optional<Json> TryParse(std::string_view text, int max_depth) {
   std::string ignored;
   return TryParse(text, max_depth, ignored);
@@ -252,7 +264,8 @@ class TreeBuilder {
     return Close();
   }
   bool end_array() { return Close(); }
-  // The library hands over its own exception type (a parse error), kept as it is.
+  // The library hands over its own exception (a parse error, or out of range for a
+  // number no double holds), kept as it is.
   template <class Failure>
   bool parse_error(std::size_t, const std::string&, const Failure& failure) {
     throw failure;
@@ -302,7 +315,8 @@ std::optional<Json> Parse(std::string_view text, int max_depth, std::string& err
   try {
     // False only when the builder stopped at the depth limit; parse errors throw.
     if (Json::sax_parse(text.begin(), text.end(), &builder)) return doc;
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // A syntax error, or a number beyond the range of a double (out_of_range 406):
     // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." without the tag.
     std::string_view what = e.what();
     if (size_t tag = what.find("] "); what.starts_with("[json.exception") && tag != std::string_view::npos)

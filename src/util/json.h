@@ -2,7 +2,9 @@
 // results, errors, settings and skill files.
 #pragma once
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -20,13 +22,18 @@ void AppendString(std::string& out, std::string_view s);
 // Shortest text that reads back as the same double; integral values have no ".0".
 std::string FormatDouble(double value);
 
+// A whole number within the signed 32-bit range, written without fraction or exponent;
+// nullopt for any other value.
+std::optional<int32_t> Int32(const Json& value);
+
 // The document indented by two spaces, "key": value, LF line ends, no final line break.
 std::string Write(const Json& value);
 
 // Write() followed by one line break: one document as printed by a command.
 std::string Document(const Json& value);
 
-// Parses text; nullopt on any syntax error. Nesting deeper than `max_depth` counts as an error.
+// Parses text; nullopt on any syntax error. Nesting deeper than `max_depth` and a number
+// beyond the range of a double count as errors.
 std::optional<Json> TryParse(std::string_view text, int max_depth = 256);
 
 // As TryParse; on failure `error` receives the parser's description of the fault

@@ -1,5 +1,5 @@
-// Answers of a portal that contradict themselves: every list shows what was asked
-// and nothing that does not add up.
+// Answers of a portal that contradict themselves or hold values no field can take:
+// every list shows what was asked and nothing that does not add up.
 #include <gtest/gtest.h>
 
 #include "e2e/portal_fixture.h"
@@ -35,6 +35,11 @@ struct ListCommand {
   std::string items;  // the array of the JSON document
   std::string noun;   // what follows the row numbers and the total in the text footer
 };
+
+// The command line, for the test's name in reports.
+void PrintTo(const ListCommand& list, std::ostream* out) {
+  for (const auto& word : list.args) *out << (&word == &list.args.front() ? "" : " ") << word;
+}
 
 class HostileListE2e : public HostileAnswersE2e, public ::testing::WithParamInterface<ListCommand> {};
 
@@ -86,5 +91,42 @@ std::string ListName(const ::testing::TestParamInfo<ListCommand>& info) {
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryList, HostileListE2e, ::testing::ValuesIn(kListCommands), ListName);
+
+// Too large for any field, from the user or from the portal: a usage error, a mapped
+// failure, or a warning with the value counted at the most a field may hold.
+TEST_F(HostileAnswersE2e, NumbersThatFitNoFieldNeverEscape) {
+  const std::string list = "/api/billing-hours/list";
+  const auto hours = [](const std::string& value) {
+    return R"({"queryInfo":{"recordsTotal":2},"value":[{"billingHourNumber":2,"hours":)" + value +
+           R"(},{"billingHourNumber":1,"hours":)" + value + "}]}";
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string path;  // of the answer; none when empty
+    std::string answer;
+    int exit_code;
+    std::string err;  // a line of standard error
+    std::string out;  // a part of standard output
+  };
+  const Case cases[] = {
+      {{"tasks", "list", "--filter-json", R"({"status":[1e400]})"}, "", "", 2,
+       "Error: --filter-json is not valid JSON: number overflow parsing '1e400'", ""},
+      {{"tasks", "time", "list", "T10211"}, list, hours("1e300"), 0,
+       "Warning: Time record 2 has 1e+300 hours, more than a time record can hold; it counts as 100000 hours.",
+       "200000h 00m in 2 records"},
+      {{"tasks", "time", "list", "T10211"}, list, hours("1e400"), 1,
+       "Error: Could not load the time records. The answer is not valid JSON.", ""},
+      {{"tasks", "time", "stop"}, "/api/billing-hours/time-tracking/stop", R"({"billingHourNumber":7,"hours":-1e300})", 0,
+       "Warning: Time record 7 has -1e+300 hours, more than a time record can hold; it counts as -100000 hours.",
+       "after 0s."},
+  };
+  for (const auto& c : cases) {
+    if (!c.path.empty()) portal.Enqueue("POST", c.path, {.body = c.answer});
+    RunResult r = Run(c.args);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.args.back() << ": " << r.err;
+    EXPECT_NE(r.err.find(c.err + "\n"), std::string::npos) << c.args.back() << ": " << r.err;
+    EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args.back() << ": " << r.out;
+  }
+}
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include <sodium.h>
 
-#include <limits>
-
 #include "api/generated/model_codec_impl.h"
 #include "api/runtime/api_exception.h"
 
@@ -76,17 +74,7 @@ std::optional<bool> ReadBoolean(const Json& node) {
   return std::nullopt;
 }
 
-std::optional<int32_t> ReadInteger(const Json& node) {
-  if (node.is_number_unsigned()) {
-    auto v = node.get<uint64_t>();
-    if (v <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return static_cast<int32_t>(v);
-  } else if (node.is_number_integer()) {
-    auto v = node.get<int64_t>();
-    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-      return static_cast<int32_t>(v);
-  }
-  return std::nullopt;
-}
+std::optional<int32_t> ReadInteger(const Json& node) { return json::Int32(node); }
 
 std::optional<double> ReadDouble(const Json& node) {
   if (node.is_number()) return node.get<double>();

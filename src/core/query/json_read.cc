@@ -3,7 +3,6 @@
 #include "util/text.h"
 
 #include <cctype>
-#include <climits>
 
 namespace zorv {
 
@@ -61,17 +60,7 @@ std::optional<DateTimeOffset> Date(const Json& element, std::string_view name) {
 std::optional<int> Int(const Json& element, std::string_view name) {
   const Json* v = Property(element, name);
   if (!v) return std::nullopt;
-  if (v->is_number_integer()) {
-    auto n = v->get<int64_t>();
-    if (n < INT_MIN || n > INT_MAX) return std::nullopt;
-    return static_cast<int>(n);
-  }
-  if (v->is_number_unsigned()) {
-    auto n = v->get<uint64_t>();
-    if (n > static_cast<uint64_t>(INT_MAX)) return std::nullopt;
-    return static_cast<int>(n);
-  }
-  return std::nullopt;
+  return json::Int32(*v);
 }
 
 std::optional<bool> Bool(const Json& element, std::string_view name) {

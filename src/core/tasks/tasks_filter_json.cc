@@ -1,6 +1,5 @@
 #include "core/tasks/tasks_filter_json.h"
 
-#include <climits>
 #include <map>
 
 #include "util/text.h"
@@ -16,16 +15,7 @@ using Assigner = void (*)(Filter&, std::string_view name, const Json& value);
 
 }  // namespace
 
-std::optional<int32_t> IntItem(const Json& value) {
-  if (value.is_number_integer()) {
-    const int64_t n = value.get<int64_t>();
-    if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int32_t>(n);
-  } else if (value.is_number_unsigned()) {
-    const uint64_t n = value.get<uint64_t>();
-    if (n <= static_cast<uint64_t>(INT32_MAX)) return static_cast<int32_t>(n);
-  }
-  return std::nullopt;
-}
+std::optional<int32_t> IntItem(const Json& value) { return json::Int32(value); }
 
 std::optional<Guid> GuidItem(const Json& value) {
   return value.is_string() ? Guid::Parse(value.get_ref<const std::string&>()) : std::nullopt;

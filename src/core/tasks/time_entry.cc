@@ -1,5 +1,6 @@
 #include "core/tasks/time_entry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -77,12 +78,25 @@ TimeEntry TimeEntry::From(const models::BillingHour& hour) {
 }
 
 Ticks TimeEntry::ElapsedAt(const TimeEntry& entry, const DateTimeOffset& now) {
-  if (entry.IsRunning()) return now.Utc() > entry.Start->Utc() ? now.Utc() - entry.Start->Utc() : Ticks{0};
+  if (entry.IsRunning())
+    return now.Utc() > entry.Start->Utc() ? std::min(now.Utc() - entry.Start->Utc(), HoursSpan(kMaxHours)) : Ticks{0};
   // Stored hours carry two decimals (36 seconds): to the nearest minute, 1.33 h is 1h 20m.
   return std::chrono::round<std::chrono::minutes>(HoursSpan(entry.Hours));
 }
 
-Ticks TimeEntry::HoursSpan(double hours) { return Ticks{std::llround(hours * kTicksPerHour)}; }
+bool TimeEntry::HoursFit(double hours) { return std::fabs(hours) <= kMaxHours; }
+
+Ticks TimeEntry::HoursSpan(double hours) {
+  if (!HoursFit(hours)) hours = std::isnan(hours) ? 0 : std::copysign(kMaxHours, hours);
+  return Ticks{std::llround(hours * kTicksPerHour)};
+}
+
+std::optional<std::string> TimeEntry::HoursWarning(const TimeEntry& entry) {
+  if (entry.IsRunning() || HoursFit(entry.Hours)) return std::nullopt;
+  return (entry.Number ? "Time record " + std::to_string(*entry.Number) : std::string("A time record")) + " has " +
+         json::FormatDouble(entry.Hours) + " hours, more than a time record can hold; it counts as " +
+         (entry.Hours < 0 ? "-" : "") + std::to_string(static_cast<long long>(kMaxHours)) + " hours.";
+}
 
 double TimeEntry::RoundHours(double hours) { return std::nearbyint(hours * 100) / 100; }
 

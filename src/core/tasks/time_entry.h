@@ -41,12 +41,20 @@ struct TimeEntry {
   static TimeEntry From(const models::BillingHour& hour);
   // The fixed JSON object of every time output; `now` measures a running record.
   static Json ToJson(const TimeEntry& entry, const DateTimeOffset& now);
-  // Running: start to now, never negative; otherwise the stored hours.
+  // The most hours a record counts with, about 11 years: a longer one is no working time,
+  // and a page of a thousand records of this length still sums within a duration.
+  static constexpr double kMaxHours = 100'000;
+
+  // Running: start to now, never negative; otherwise the stored hours; at most kMaxHours.
   static Ticks ElapsedAt(const TimeEntry& entry, const DateTimeOffset& now);
   // Two decimals, halves to even on the double itself, as the portal's own rounding does.
   static double RoundHours(double hours);
   static double InHours(Ticks span);
+  // At most kMaxHours either way (NaN counts as none), so that no sum of a page overflows.
   static Ticks HoursSpan(double hours);
+  static bool HoursFit(double hours);
+  // The warning for stored hours beyond kMaxHours, which the portal should never send.
+  static std::optional<std::string> HoursWarning(const TimeEntry& entry);
 
   bool operator==(const TimeEntry&) const = default;
 };

@@ -31,6 +31,20 @@ struct FilterCase {
   std::string outcome;
 };
 
+TEST(FilterJsonReaders, NumbersThatFitNoFieldAreUsageErrors) {
+  const std::string overflow = "--filter-json is not valid JSON: number overflow parsing ";
+  const FilterCase cases[] = {
+      {Reader::Tasks, R"({"status":[1e400]})", overflow + "'1e400'"},
+      {Reader::Errors, R"({"priority":[-1e400]})", overflow + "'-1e400'"},
+      {Reader::Reports, R"({"errorNumber":1e400})", overflow + "'1e400'"},
+      // Above 2^63 the number is unsigned; read as a signed one it was -1.
+      {Reader::Tasks, R"({"status":[18446744073709551615]})", "--filter-json: 'status' must be a list of a number."},
+      {Reader::Errors, R"({"errorId":18446744073709551615})", "--filter-json: 'errorId' must be a number."},
+      {Reader::Reports, R"({"errorNumber":18446744073709551615})", "--filter-json: 'errorNumber' must be a number."},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ReadFilter(c.reader, c.text), c.outcome) << c.text;
+}
+
 // A reader that reads in order meets each occurrence of a repeated key: the first
 // bad one fails, and of good ones the last is kept.
 TEST(FilterJsonReaders, ARepeatedKeyIsCheckedAtEachOccurrence) {

@@ -15,13 +15,14 @@ TEST(JsonRead, FindsPropertiesIgnoringCaseFirstWins) {
 }
 
 TEST(JsonRead, KindMismatchesReadAsNothing) {
-  Json row = Json::parse(R"({"i": -7, "f": 5.0, "e": 1e2, "big": 3000000000, "s": "", "num": 12,
+  Json row = Json::parse(R"({"i": -7, "f": 5.0, "e": 1e2, "big": 3000000000, "huge": 18446744073709551615, "s": "", "num": 12,
                              "t": true, "ts": "true", "nul": null, "obj": {"a": 1}, "arr": [1, 2],
                              "d": "2026-06-01T09:30:00+05:00", "dl": "2026-06-01", "bad": "soon"})");
   EXPECT_EQ(JsonRead::Int(row, "i"), -7);
   EXPECT_EQ(JsonRead::Int(row, "f"), std::nullopt);
   EXPECT_EQ(JsonRead::Int(row, "e"), std::nullopt);
   EXPECT_EQ(JsonRead::Int(row, "big"), std::nullopt);
+  EXPECT_EQ(JsonRead::Int(row, "huge"), std::nullopt);
   EXPECT_EQ(JsonRead::Text(row, "s"), "");
   EXPECT_EQ(JsonRead::Text(row, "num"), std::nullopt);
   EXPECT_EQ(JsonRead::Text(row, "nul"), std::nullopt);
