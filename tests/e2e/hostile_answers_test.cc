@@ -118,7 +118,7 @@ TEST_F(HostileAnswersE2e, NumbersThatFitNoFieldNeverEscape) {
        "Error: Could not load the time records. The answer is not valid JSON.", ""},
       {{"tasks", "time", "stop"}, "/api/billing-hours/time-tracking/stop", R"({"billingHourNumber":7,"hours":-1e300})", 0,
        "Warning: Time record 7 has -1e+300 hours, more than a time record can hold; it counts as -100000 hours.",
-       "after 0s."},
+       "after -100000h 00m."},
   };
   for (const auto& c : cases) {
     if (!c.path.empty()) portal.Enqueue("POST", c.path, {.body = c.answer});
