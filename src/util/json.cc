@@ -1,7 +1,10 @@
 #include "util/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -147,6 +150,18 @@ std::string Document(const Json& value) {
   return out;
 }
 
+std::optional<int32_t> Int32(const Json& value) {
+  // Unsigned first: the library counts it as an integer too, and above 2^63 it reads as negative.
+  if (value.is_number_unsigned()) {
+    const uint64_t n = value.get<uint64_t>();
+    if (n <= static_cast<uint64_t>(INT32_MAX)) return static_cast<int32_t>(n);
+  } else if (value.is_number_integer()) {
+    const int64_t n = value.get<int64_t>();
+    if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int32_t>(n);
+  }
+  return std::nullopt;
+}
+
 std::optional<Json> TryParse(std::string_view text, int max_depth) {
   std::string ignored;
   return TryParse(text, max_depth, ignored);
@@ -154,13 +169,76 @@ std::optional<Json> TryParse(std::string_view text, int max_depth) {
 
 namespace {
 
+// Members an object takes with a search for a repeated key each: the object type finds
+// a key by a linear search, so searching at every member would be quadratic. Later
+// members are appended, and repeats merged when the object closes.
+constexpr size_t kSearchedMembers = 32;
+
+// A repeated key keeps its first place and takes the last value, as the library's
+// parser has it. Members are put into buckets by the hash of their key, about one
+// per bucket, and only the keys of one bucket are compared, sorted by hash, key and
+// place: linear in the members, and O(n log n) even for keys made to share a hash.
+void MergeRepeatedKeys(Json::object_t& object) {
+  // The object type hides the vector's indexing behind a search by key.
+  Json::object_t::Container& members = object;
+  struct Position {
+    uint64_t hash;
+    size_t index;
+  };
+  std::vector<uint64_t> hashes(members.size());
+  for (size_t i = 0; i < members.size(); ++i) hashes[i] = std::hash<std::string_view>{}(members[i].first);
+  // Keys whose hashes all differ differ too: the common case ends after a sort of numbers.
+  std::vector<uint64_t> sorted = hashes;
+  std::sort(sorted.begin(), sorted.end());
+  if (std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end()) return;
+  int bits = 1;
+  while (bits < 24 && (size_t{1} << bits) < members.size()) ++bits;
+  const auto bucket = [&](uint64_t hash) { return static_cast<size_t>(hash >> (64 - bits)); };
+  std::vector<size_t> end((size_t{1} << bits) + 1);
+  std::vector<Position> positions(members.size());
+  for (size_t i = 0; i < members.size(); ++i) {
+    positions[i] = {hashes[i], i};
+    ++end[bucket(hashes[i]) + 1];
+  }
+  for (size_t b = 1; b < end.size(); ++b) end[b] += end[b - 1];
+  std::vector<Position> order(members.size());
+  for (const Position& p : positions) order[end[bucket(p.hash)]++] = p;  // each end moves to its bucket's end
+  const auto same_key = [&](const Position& a, const Position& b) {
+    return a.hash == b.hash && members[a.index].first == members[b.index].first;
+  };
+  std::vector<bool> dropped(members.size());
+  bool repeated = false;
+  for (size_t b = 0, begin = 0; b + 1 < end.size(); begin = end[b++]) {
+    if (end[b] - begin < 2) continue;
+    std::sort(order.begin() + begin, order.begin() + end[b], [&](const Position& x, const Position& y) {
+      if (x.hash != y.hash) return x.hash < y.hash;
+      if (int c = members[x.index].first.compare(members[y.index].first); c != 0) return c < 0;
+      return x.index < y.index;
+    });
+    for (size_t first = begin, last = begin; first < end[b]; first = ++last) {
+      while (last + 1 < end[b] && same_key(order[last + 1], order[first])) ++last;
+      if (last == first) continue;
+      repeated = true;
+      members[order[first].index].second = std::move(members[order[last].index].second);
+      for (size_t k = first + 1; k <= last; ++k) dropped[order[k].index] = true;
+    }
+  }
+  if (!repeated) return;
+  Json::object_t kept;
+  for (size_t i = 0; i < members.size(); ++i)
+    if (!dropped[i]) kept.Json::object_t::Container::emplace_back(members[i].first, std::move(members[i].second));
+  object = std::move(kept);
+}
+
 // Builds the tree the library's own parser builds (a repeated key keeps its first
 // place and its last value), and gives up as soon as the nesting passes the
 // limit. Cheaper than the library's parser with a callback, which is called
 // for every value.
 class TreeBuilder {
  public:
-  TreeBuilder(Json& root, int max_depth) : root_(root), max_depth_(max_depth) {}
+  // `each_root_member`: the root object keeps a repeated key at each of its places.
+  TreeBuilder(Json& root, int max_depth, bool each_root_member)
+      : root_(root), max_depth_(max_depth), each_root_member_(each_root_member) {}
 
   bool null() { return Put(nullptr); }
   bool boolean(bool value) { return Put(value); }
@@ -173,12 +251,21 @@ class TreeBuilder {
   bool start_object(std::size_t) { return Open(Json::object()); }
   bool start_array(std::size_t) { return Open(Json::array()); }
   bool key(std::string& name) {
-    slot_ = &(*open_.back())[name];
+    Json::object_t& members = open_.back()->get_ref<Json::object_t&>();
+    if (members.size() < kSearchedMembers && !AtRootKeepingEach())
+      slot_ = &members[name];
+    else
+      slot_ = &members.Json::object_t::Container::emplace_back(name, nullptr).second;
     return true;
   }
-  bool end_object() { return Close(); }
+  bool end_object() {
+    Json::object_t& members = open_.back()->get_ref<Json::object_t&>();
+    if (members.size() > kSearchedMembers && !AtRootKeepingEach()) MergeRepeatedKeys(members);
+    return Close();
+  }
   bool end_array() { return Close(); }
-  // The library hands over its own exception type (a parse error), kept as it is.
+  // The library hands over its own exception (a parse error, or out of range for a
+  // number no double holds), kept as it is.
   template <class Failure>
   bool parse_error(std::size_t, const std::string&, const Failure& failure) {
     throw failure;
@@ -213,22 +300,23 @@ class TreeBuilder {
     open_.pop_back();
     return true;
   }
+  bool AtRootKeepingEach() const { return each_root_member_ && open_.size() == 1; }
 
   Json& root_;
   const int max_depth_;
+  const bool each_root_member_;
   std::vector<Json*> open_;
   Json* slot_ = nullptr;
 };
 
-}  // namespace
-
-std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& error) {
+std::optional<Json> Parse(std::string_view text, int max_depth, std::string& error, bool each_root_member) {
   Json doc;
-  TreeBuilder builder(doc, max_depth);
+  TreeBuilder builder(doc, max_depth, each_root_member);
   try {
     // False only when the builder stopped at the depth limit; parse errors throw.
     if (Json::sax_parse(text.begin(), text.end(), &builder)) return doc;
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {
+    // A syntax error, or a number beyond the range of a double (out_of_range 406):
     // "[json.exception.parse_error.101] parse error at line 1, column 2: ..." without the tag.
     std::string_view what = e.what();
     if (size_t tag = what.find("] "); what.starts_with("[json.exception") && tag != std::string_view::npos)
@@ -238,6 +326,16 @@ std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& 
   }
   error = "the document is nested more than " + std::to_string(max_depth) + " levels deep";
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& error) {
+  return Parse(text, max_depth, error, false);
+}
+
+std::optional<Json> TryParseEachMember(std::string_view text, int max_depth, std::string& error) {
+  return Parse(text, max_depth, error, true);
 }
 
 }  // namespace zorv::json

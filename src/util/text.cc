@@ -58,8 +58,14 @@ bool IsBlank(std::string_view s) { return Trim(s).empty(); }
 int CompareIgnoreCase(std::string_view a, std::string_view b) {
   size_t i = 0, j = 0;
   while (i < a.size() && j < b.size()) {
-    char32_t x = Upper(utf8::Decode(a, i));
-    char32_t y = Upper(utf8::Decode(b, j));
+    char32_t x, y;
+    if (const auto ca = static_cast<unsigned char>(a[i]), cb = static_cast<unsigned char>(b[j]); (ca | cb) < 0x80) {
+      x = static_cast<unsigned char>(AsciiUpper(a[i++]));  // the common case, without decoding
+      y = static_cast<unsigned char>(AsciiUpper(b[j++]));
+    } else {
+      x = Upper(utf8::Decode(a, i));
+      y = Upper(utf8::Decode(b, j));
+    }
     if (x != y) return x < y ? -1 : 1;
   }
   if (i < a.size()) return 1;

@@ -1,6 +1,7 @@
 // Runs the fake portal on its own, for trying zorv by hand and for benchmarks:
 //   fake_portal_server [port] [--tasks N] [--errors N] [--report-files SIZE,...] [--delay MS]
 //                      [--huge-answer METHOD PATH SIZE [--sized]]
+//                      [--answer METHOD PATH FILE]...
 //   then   ZORV_HOST=http://127.0.0.1:PORT zorv ...
 // --tasks seeds the lookup products and N plain tasks of Calveen Desktop (see
 // task_routes.h); --errors the lookup products and N errors of Calveen Desktop (see
@@ -8,12 +9,16 @@
 // with one file per size, "file-1.bin" ... of SIZE bytes each, made on the fly (see
 // report_routes.h); --delay makes every answer wait MS milliseconds; --huge-answer makes
 // every request to METHOD PATH get a list page of SIZE bytes in JSON, made as it is sent
-// and without a Content-Length (with one after --sized).
+// and without a Content-Length (with one after --sized); --answer makes METHOD PATH
+// answer every request with the JSON in FILE (for answers no route makes).
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <iostream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fake_portal/error_routes.h"
 #include "fake_portal/fake_portal.h"
@@ -31,6 +36,7 @@ int main(int argc, char** argv) {
   std::string report_files;
   fake::Script huge{.content_type = "application/json", .times = -1, .chunked = true};
   std::string huge_method, huge_path;
+  std::vector<std::vector<std::string>> answers;  // method, path, file
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--huge-answer" && i + 3 < argc) {
@@ -38,7 +44,10 @@ int main(int argc, char** argv) {
       huge_path = argv[++i];
       huge.size = std::atoll(argv[++i]);
     } else if (arg == "--sized") huge.chunked = false;
-    else if (arg == "--tasks" && i + 1 < argc) tasks = std::atoi(argv[++i]);
+    else if (arg == "--answer" && i + 3 < argc) {
+      answers.push_back({argv[i + 1], argv[i + 2], argv[i + 3]});
+      i += 3;
+    } else if (arg == "--tasks" && i + 1 < argc) tasks = std::atoi(argv[++i]);
     else if (arg == "--errors" && i + 1 < argc) errors = std::atoi(argv[++i]);
     else if (arg == "--delay" && i + 1 < argc) delay = std::atoi(argv[++i]);
     else if (arg == "--report-files" && i + 1 < argc) report_files = argv[++i];
@@ -63,6 +72,12 @@ int main(int argc, char** argv) {
                                       std::atoll(report_files.substr(start, comma - start).c_str()));
       start = comma + 1;
     }
+  }
+  for (const auto& answer : answers) {
+    std::ifstream file(answer[2], std::ios::binary);
+    std::stringstream body;
+    body << file.rdbuf();
+    portal.Enqueue(answer[0], answer[1], {.body = body.str(), .times = -1});
   }
   if (delay > 0) portal.DelayEveryAnswer(std::chrono::milliseconds(delay));
   if (!huge_path.empty()) {

@@ -76,5 +76,18 @@ TEST(JsonReader, BuildsTheLibrarysTree) {
     EXPECT_EQ(json::TryParse(scalar), Json::parse(scalar)) << scalar;
 }
 
+// Past its first members an object takes each without a search and merges repeated
+// keys when it closes; the tree is still the library's.
+TEST(JsonReader, LargeObjectsKeepTheRuleForRepeatedKeys) {
+  std::string object = "{";
+  for (int i = 0; i < 3000; ++i) object += "\"k" + std::to_string(i % 1000) + "\":" + std::to_string(i) + ",";
+  object += R"("k5":{"n":1,"n":2},"last":true})";
+  const std::string text = "[" + object + "," + object + "]";
+  std::optional<Json> ours = json::TryParse(text);
+  ASSERT_TRUE(ours.has_value());
+  EXPECT_EQ(ours->dump(), Json::parse(text).dump());
+  EXPECT_EQ((*ours)[0].size(), 1001u);
+}
+
 }  // namespace
 }  // namespace zorv

@@ -1,7 +1,5 @@
 #include <sodium.h>
 
-#include <limits>
-
 #include "api/generated/model_codec_impl.h"
 #include "api/runtime/api_exception.h"
 
@@ -22,12 +20,20 @@ const char* KindName(const Json& value) {
 void ReadObject(const ModelTable& table, void* model, const Json& node) {
   if (!node.is_object()) return;
   Json& additional_data = *table.additional_data(model);
+  // The keys of a node are distinct, so into empty additional data each goes without
+  // the object's linear search, which made a large answer quadratic.
+  const bool fresh = additional_data.is_object() && additional_data.empty();
+  // At most as many members as the model has fields are its own; room for the rest at once.
+  if (fresh && node.size() > table.fields.size())
+    additional_data.get_ref<Json::object_t&>().reserve(node.size() - table.fields.size());
   for (auto it = node.begin(); it != node.end(); ++it) {
     const std::string& name = it.key();
     if (auto field = table.by_name.find(name); field != table.by_name.end()) {
       // A null keeps what the constructor gave; any other value replaces it,
       // a value of the wrong kind with "unset".
       if (!it.value().is_null()) field->second->codec->read(field->second->at(model), it.value(), name);
+    } else if (fresh) {
+      additional_data.get_ref<Json::object_t&>().Json::object_t::Container::emplace_back(name, it.value());
     } else if (!additional_data.contains(name)) {
       additional_data[name] = it.value();
     }
@@ -68,17 +74,7 @@ std::optional<bool> ReadBoolean(const Json& node) {
   return std::nullopt;
 }
 
-std::optional<int32_t> ReadInteger(const Json& node) {
-  if (node.is_number_unsigned()) {
-    auto v = node.get<uint64_t>();
-    if (v <= static_cast<uint64_t>(std::numeric_limits<int32_t>::max())) return static_cast<int32_t>(v);
-  } else if (node.is_number_integer()) {
-    auto v = node.get<int64_t>();
-    if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
-      return static_cast<int32_t>(v);
-  }
-  return std::nullopt;
-}
+std::optional<int32_t> ReadInteger(const Json& node) { return json::Int32(node); }
 
 std::optional<double> ReadDouble(const Json& node) {
   if (node.is_number()) return node.get<double>();

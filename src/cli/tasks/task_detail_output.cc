@@ -177,7 +177,7 @@ BlockPtr TimeBody(const std::vector<TimeEntry>& records, const DateTimeOffset& n
     const std::string day = record.Date ? record.Date->ToIso().substr(0, 10) : "";
     const std::string hours = record.IsRunning()
                                   ? TaskDetailColumns::HoursText(TimeEntry::ShownHours(record, now)) + " running"
-                                  : TaskDetailColumns::HoursText(record.Hours);
+                                  : TaskDetailColumns::HoursText(TimeEntry::CountedHours(record.Hours));
     std::string about = record.Activities.empty() ? record.Title : record.Activities;
     if (!record.IsInternal()) about += " (" + record.TypeName() + ")";
     rows.push_back({Blocks::Text(Numbered("B", record.Number), CellStyle::Teal()), Blocks::Text(day, CellStyle::Grey()),

@@ -35,7 +35,7 @@ Ticks Summed(const std::vector<TimeEntry>& entries, const DateTimeOffset& now) {
     if (entry.IsRunning())
       running += TimeEntry::ElapsedAt(entry, now);
     else
-      stored += entry.Hours;
+      stored += TimeEntry::CountedHours(entry.Hours);
   }
   return StoredSpan(stored) + running;
 }
@@ -76,7 +76,7 @@ Ticks StoredSpan(double hours) {
 }
 
 Ticks Shown(const TimeEntry& entry, const DateTimeOffset& now) {
-  return entry.IsRunning() ? TimeEntry::ElapsedAt(entry, now) : StoredSpan(entry.Hours);
+  return entry.IsRunning() ? TimeEntry::ElapsedAt(entry, now) : StoredSpan(TimeEntry::CountedHours(entry.Hours));
 }
 
 std::string LocalTime(const std::optional<DateTimeOffset>& time) { return time ? time->LocalText() : "-"; }
@@ -176,7 +176,7 @@ void WriteStart(const RichTables::Console& console, const TimeStartResult& resul
   std::ostream& out = *console.Out;
   if (result.Stopped)
     out << console.Colors.Yellow("Stopped") << ' ' << Terminal(TaskLabel(*result.Stopped)) << " after "
-        << Duration(StoredSpan(result.Stopped->Hours)) << ".\n";
+        << Duration(StoredSpan(TimeEntry::CountedHours(result.Stopped->Hours))) << ".\n";
   if (!result.Started) return;
   if (result.AlreadyRunning)
     out << Terminal(TaskLabel(*result.Started)) << " is already being tracked ("
@@ -192,7 +192,7 @@ void WriteStop(const RichTables::Console& console, const std::optional<TimeEntry
     return;
   }
   out << console.Colors.Green("Stopped") << ' ' << Terminal(TaskLabel(*entry)) << " after "
-      << Duration(StoredSpan(entry->Hours)) << ".\n";
+      << Duration(StoredSpan(TimeEntry::CountedHours(entry->Hours))) << ".\n";
 }
 
 void WriteList(const RichTables::Console& console, const TaskTimeList& list, const DateTimeOffset& now,

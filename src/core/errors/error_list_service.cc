@@ -73,18 +73,9 @@ PagedResult<ErrorRow> ErrorListService::ListAsync(const ResolvedProduct& product
   LookupService lookup(session_, product.Id);
   std::shared_ptr<const ErrorNames> names = LoadNamesAsync(lookup, needs, cancel);
 
-  PagedResult<ErrorRow> result;
-  result.Page = page.Page;
-  result.Limit = page.Take;
-  if (answer) {
-    if (answer->QueryInfo) result.Total = answer->QueryInfo->RecordsTotal;
-    if (answer->Value) {
-      result.Items.reserve(answer->Value->size());
-      for (auto& error : *answer->Value)
-        result.Items.push_back({std::make_shared<const models::ApplicationError>(std::move(error)), names});
-    }
-  }
-  return result;
+  return MapPage(PageOf(std::move(answer), page), [&](models::ApplicationError& error) {
+    return ErrorRow{std::make_shared<const models::ApplicationError>(std::move(error)), names};
+  });
 }
 
 models::GetApplicationErrorsRequestParameters ErrorListService::BuildRequestAsync(const ResolvedProduct& product,

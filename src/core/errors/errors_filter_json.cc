@@ -136,7 +136,8 @@ const std::map<std::string, Assign>& Keys() {
 
 models::ApplicationErrorsFilter Parse(std::string_view text) {
   std::string error;
-  std::optional<Json> document = json::TryParse(text, kMaxDepth, error);
+  // Each member as written: a repeated key is checked at each of its places.
+  std::optional<Json> document = json::TryParseEachMember(text, kMaxDepth, error);
   if (!document) throw QueryException("--filter-json is not valid JSON: " + error);
   if (!document->is_object())
     throw QueryException(

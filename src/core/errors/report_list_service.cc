@@ -38,13 +38,12 @@ PagedResult<ErrorReportRow> ErrorReportListService::ListAsync(const ResolvedProd
     throw QueryException("--match: " + message);
   }
 
-  std::vector<models::ApplicationErrorReport> rows;
-  if (answer && answer->Value) rows = std::move(*answer->Value);
+  PagedResult<models::ApplicationErrorReport> rows = PageOf(std::move(answer), page);
 
   auto customers = std::make_shared<std::map<Guid, std::string>>();
   if (ColumnSet<ErrorReportRow>::NeedsOf(columns).contains("customers")) {
     std::set<Guid> distinct;
-    for (const auto& row : rows)
+    for (const auto& row : rows.Items)
       if (row.CustomerID) distinct.insert(*row.CustomerID);
     if (!distinct.empty()) {
       try {
@@ -57,14 +56,9 @@ PagedResult<ErrorReportRow> ErrorReportListService::ListAsync(const ResolvedProd
     }
   }
 
-  PagedResult<ErrorReportRow> result;
-  result.Page = page.Page;
-  result.Limit = page.Take;
-  if (answer && answer->QueryInfo) result.Total = answer->QueryInfo->RecordsTotal;
-  result.Items.reserve(rows.size());
-  for (auto& row : rows)
-    result.Items.push_back({std::make_shared<const models::ApplicationErrorReport>(std::move(row)), customers});
-  return result;
+  return MapPage(std::move(rows), [&](models::ApplicationErrorReport& row) {
+    return ErrorReportRow{std::make_shared<const models::ApplicationErrorReport>(std::move(row)), customers};
+  });
 }
 
 models::GetErrorReportsRequestParameters ErrorReportListService::BuildRequestAsync(const ResolvedProduct& product,

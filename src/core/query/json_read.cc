@@ -3,16 +3,36 @@
 #include "util/text.h"
 
 #include <cctype>
-#include <climits>
 
 namespace zorv {
 
 namespace JsonRead {
+namespace {
+
+bool IsAscii(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return false;
+  return true;
+}
+
+// Each character of an ASCII name is one byte, and a key folds to it only with as many
+// characters of one to four bytes each: the length alone tells most keys of a large
+// object apart, which keeps a lookup from decoding every key.
+bool NameMatches(std::string_view key, std::string_view name, bool ascii_name) {
+  if (ascii_name) {
+    if (key.size() < name.size() || key.size() > 4 * name.size()) return false;
+    if (key.size() == name.size()) return text::AsciiEqualsIgnoreCase(key, name);
+  }
+  return text::EqualsIgnoreCase(key, name);
+}
+
+}  // namespace
 
 const Json* Property(const Json* element, std::string_view name) {
   if (!element || !element->is_object()) return nullptr;
+  const bool ascii_name = IsAscii(name);
   for (auto it = element->begin(); it != element->end(); ++it) {
-    if (text::EqualsIgnoreCase(it.key(), name)) return &it.value();
+    if (NameMatches(it.key(), name, ascii_name)) return &it.value();
   }
   return nullptr;
 }
@@ -40,17 +60,7 @@ std::optional<DateTimeOffset> Date(const Json& element, std::string_view name) {
 std::optional<int> Int(const Json& element, std::string_view name) {
   const Json* v = Property(element, name);
   if (!v) return std::nullopt;
-  if (v->is_number_integer()) {
-    auto n = v->get<int64_t>();
-    if (n < INT_MIN || n > INT_MAX) return std::nullopt;
-    return static_cast<int>(n);
-  }
-  if (v->is_number_unsigned()) {
-    auto n = v->get<uint64_t>();
-    if (n > static_cast<uint64_t>(INT_MAX)) return std::nullopt;
-    return static_cast<int>(n);
-  }
-  return std::nullopt;
+  return json::Int32(*v);
 }
 
 std::optional<bool> Bool(const Json& element, std::string_view name) {

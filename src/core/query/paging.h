@@ -2,8 +2,11 @@
 // the rows to skip for a page, one page of results and the parsed list options.
 #pragma once
 
+#include <algorithm>
 #include <optional>
 #include <string>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace zorv {
@@ -63,6 +66,34 @@ struct PagedResult {
 
   bool operator==(const PagedResult&) const = default;
 };
+
+// The page that a list answer (a model with "queryInfo" and "value") gives for
+// `request`. An answer that contradicts itself is made consistent here, for every
+// list: rows past the page size are dropped, and a total that is negative or below
+// the rows shown counts as unknown.
+template <class Answer>
+auto PageOf(std::optional<Answer> answer, const PageRequest& request) {
+  using Row = typename std::remove_cvref_t<decltype(*answer->Value)>::value_type;
+  PagedResult<Row> page{{}, std::nullopt, request.Page, request.Take};
+  if (!answer) return page;
+  if (answer->Value) page.Items = std::move(*answer->Value);
+  if (page.Items.size() > static_cast<size_t>(std::max(request.Take, 0)))
+    page.Items.erase(page.Items.begin() + std::max(request.Take, 0), page.Items.end());
+  if (answer->QueryInfo && answer->QueryInfo->RecordsTotal) {
+    const int total = *answer->QueryInfo->RecordsTotal;
+    if (total >= 0 && total >= page.Last()) page.Total = total;
+  }
+  return page;
+}
+
+// The same page with each item made into another by `make`.
+template <class T, class Make>
+auto MapPage(PagedResult<T>&& page, Make&& make) {
+  PagedResult<std::remove_cvref_t<std::invoke_result_t<Make&, T&>>> mapped{{}, page.Total, page.Page, page.Limit};
+  mapped.Items.reserve(page.Items.size());
+  for (T& item : page.Items) mapped.Items.push_back(make(item));
+  return mapped;
+}
 
 // The shared list options as parsed: --limit, --page, --sort, --columns.
 struct ListRequest {

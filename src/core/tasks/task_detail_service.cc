@@ -394,7 +394,10 @@ TaskDetail TaskDetailService::LoadAsync(const ResolvedProduct& product, const Ta
                   "Could not load the time records.", cancel);
               std::vector<TimeEntry> entries;
               if (answer && answer->Value)
-                for (const auto& hour : *answer->Value) entries.push_back(TimeEntry::From(hour));
+                for (const auto& hour : *answer->Value) {
+                  entries.push_back(TimeEntry::From(hour));
+                  if (std::optional<std::string> warning = TimeEntry::HoursWarning(entries.back())) warn_(*warning);
+                }
               std::stable_sort(entries.begin(), entries.end(),
                                [](const auto& a, const auto& b) { return a.Number.value_or(0) > b.Number.value_or(0); });
               int total = answer && answer->QueryInfo ? answer->QueryInfo->RecordsTotal.value_or(0) : 0;

@@ -205,20 +205,12 @@ PagedResult<TaskRow> TaskListService::ListAsync(const ResolvedProduct& product, 
     if (message.rfind(prefix, 0) == 0) message.erase(0, prefix.size());
     throw QueryException("--match: " + message);
   }
-  std::vector<models::TaskObject> tasks;
-  if (answer && answer->Value) tasks = std::move(*answer->Value);
+  PagedResult<models::TaskObject> tasks = PageOf(std::move(answer), page);
 
   LookupService lookups(session_, product.Id);
   auto names = std::make_shared<const TaskNames>(
-      LoadNamesAsync(lookups, tasks, ColumnSet<TaskRow>::NeedsOf(columns), cancel));
-
-  PagedResult<TaskRow> result;
-  result.Items.reserve(tasks.size());
-  for (auto& task : tasks) result.Items.emplace_back(std::move(task), names);
-  if (answer && answer->QueryInfo) result.Total = answer->QueryInfo->RecordsTotal;
-  result.Page = page.Page;
-  result.Limit = page.Take;
-  return result;
+      LoadNamesAsync(lookups, tasks.Items, ColumnSet<TaskRow>::NeedsOf(columns), cancel));
+  return MapPage(std::move(tasks), [&](models::TaskObject& task) { return TaskRow{std::move(task), names}; });
 }
 
 }  // namespace zorv

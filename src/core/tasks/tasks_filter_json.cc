@@ -1,6 +1,5 @@
 #include "core/tasks/tasks_filter_json.h"
 
-#include <climits>
 #include <map>
 
 #include "util/text.h"
@@ -16,16 +15,7 @@ using Assigner = void (*)(Filter&, std::string_view name, const Json& value);
 
 }  // namespace
 
-std::optional<int32_t> IntItem(const Json& value) {
-  if (value.is_number_integer()) {
-    const int64_t n = value.get<int64_t>();
-    if (n >= INT32_MIN && n <= INT32_MAX) return static_cast<int32_t>(n);
-  } else if (value.is_number_unsigned()) {
-    const uint64_t n = value.get<uint64_t>();
-    if (n <= static_cast<uint64_t>(INT32_MAX)) return static_cast<int32_t>(n);
-  }
-  return std::nullopt;
-}
+std::optional<int32_t> IntItem(const Json& value) { return json::Int32(value); }
 
 std::optional<Guid> GuidItem(const Json& value) {
   return value.is_string() ? Guid::Parse(value.get_ref<const std::string&>()) : std::nullopt;
@@ -123,14 +113,6 @@ void Assign(Filter& filter, const std::string& name, const Json& value) {
   it->second(filter, name, value);
 }
 
-// The parser's message without its "[json.exception...]" tag.
-std::string ParserMessage(const std::exception& e) {
-  std::string message = e.what();
-  if (!message.empty() && message.front() == '[')
-    if (size_t end = message.find("] "); end != std::string::npos) message.erase(0, end + 2);
-  return message;
-}
-
 }  // namespace
 
 QueryException Invalid(std::string_view name, std::string_view expectation) {
@@ -157,26 +139,15 @@ std::optional<int32_t> EnumValue(std::span<const models::EnumMember> members, co
 }
 
 models::TasksFilter Parse(std::string_view text) {
-  Json root;
-  bool too_deep = false;
-  try {
-    Json::parser_callback_t depth = [&](int d, Json::parse_event_t event, Json&) {
-      if ((event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start) && d + 1 > kMaxDepth)
-        too_deep = true;
-      return !too_deep;
-    };
-    root = Json::parse(text.begin(), text.end(), depth);
-  } catch (const Json::parse_error& e) {
-    throw QueryException("--filter-json is not valid JSON: " + ParserMessage(e));
-  }
-  if (too_deep)
-    throw QueryException("--filter-json is not valid JSON: it nests deeper than " + std::to_string(kMaxDepth) +
-                         " levels.");
-  if (!root.is_object())
+  std::string error;
+  // Each member as written: a repeated key is checked at each of its places.
+  std::optional<Json> root = json::TryParseEachMember(text, kMaxDepth, error);
+  if (!root) throw QueryException("--filter-json is not valid JSON: " + error);
+  if (!root->is_object())
     throw QueryException(
         "--filter-json must be a JSON object, for example {\"status\":[10],\"noDeveloperAssigned\":true}.");
   Filter filter;
-  for (auto it = root.begin(); it != root.end(); ++it) Assign(filter, it.key(), it.value());
+  for (auto it = root->begin(); it != root->end(); ++it) Assign(filter, it.key(), it.value());
   return filter;
 }
 

@@ -1,5 +1,6 @@
 #include "core/tasks/time_entry.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -48,12 +49,13 @@ TimeEntry TimeEntry::From(const models::BillingHour& hour) {
 }
 
 Ticks TimeEntry::ElapsedAt(const TimeEntry& entry, const DateTimeOffset& now) {
-  if (entry.IsRunning()) return now.Utc() > entry.Start->Utc() ? now.Utc() - entry.Start->Utc() : Ticks{0};
+  if (entry.IsRunning())
+    return now.Utc() > entry.Start->Utc() ? std::min(now.Utc() - entry.Start->Utc(), HoursSpan(kMaxHours)) : Ticks{0};
   return HoursSpan(entry.Hours);
 }
 
 double TimeEntry::ShownHours(const TimeEntry& entry, const DateTimeOffset& now) {
-  return RoundHours(entry.IsRunning() ? InHours(ElapsedAt(entry, now)) : entry.Hours);
+  return RoundHours(entry.IsRunning() ? InHours(ElapsedAt(entry, now)) : CountedHours(entry.Hours));
 }
 
 double TimeEntry::TotalHours(const std::vector<TimeEntry>& entries, const DateTimeOffset& now) {
@@ -62,7 +64,16 @@ double TimeEntry::TotalHours(const std::vector<TimeEntry>& entries, const DateTi
   return RoundHours(sum);
 }
 
-Ticks TimeEntry::HoursSpan(double hours) { return Ticks{std::llround(hours * kTicksPerHour)}; }
+double TimeEntry::CountedHours(double hours) { return std::isnan(hours) ? 0 : std::clamp(hours, -kMaxHours, kMaxHours); }
+
+Ticks TimeEntry::HoursSpan(double hours) { return Ticks{std::llround(CountedHours(hours) * kTicksPerHour)}; }
+
+std::optional<std::string> TimeEntry::HoursWarning(const TimeEntry& entry) {
+  if (entry.IsRunning() || CountedHours(entry.Hours) == entry.Hours) return std::nullopt;
+  return (entry.Number ? "Time record " + std::to_string(*entry.Number) : std::string("A time record")) + " has " +
+         json::FormatDouble(entry.Hours) + " hours, more than a time record can hold; it counts as " +
+         (entry.Hours < 0 ? "-" : "") + std::to_string(static_cast<long long>(kMaxHours)) + " hours.";
+}
 
 double TimeEntry::RoundHours(double hours) { return std::nearbyint(hours * 100) / 100; }
 

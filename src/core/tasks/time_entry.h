@@ -41,16 +41,24 @@ struct TimeEntry {
   static TimeEntry From(const models::BillingHour& hour);
   // The fixed JSON object of every time output; `now` measures a running record.
   static Json ToJson(const TimeEntry& entry, const DateTimeOffset& now);
-  // Running: start to now, never negative; otherwise the stored hours.
+  // The most hours a record counts with, about 11 years: a longer one is no working time,
+  // and a page of a thousand records of this length still sums within a duration.
+  static constexpr double kMaxHours = 100'000;
+
+  // Running: start to now, never negative; otherwise the stored hours; at most kMaxHours.
   static Ticks ElapsedAt(const TimeEntry& entry, const DateTimeOffset& now);
-  // The hours a record shows: ElapsedAt in hours, to two decimals.
+  // The hours a record shows: ElapsedAt in hours, to two decimals; at most kMaxHours.
   static double ShownHours(const TimeEntry& entry, const DateTimeOffset& now);
   // The records' hours added up as they show them, to two decimals.
   static double TotalHours(const std::vector<TimeEntry>& entries, const DateTimeOffset& now);
   // Two decimals, halves to even on the double itself, as the portal's own rounding does.
   static double RoundHours(double hours);
   static double InHours(Ticks span);
+  // At most kMaxHours either way (NaN counts as none), so that no sum of a page overflows.
+  static double CountedHours(double hours);
   static Ticks HoursSpan(double hours);
+  // The warning for stored hours beyond kMaxHours, which the portal should never send.
+  static std::optional<std::string> HoursWarning(const TimeEntry& entry);
 
   bool operator==(const TimeEntry&) const = default;
 };

@@ -141,6 +141,12 @@ TaskTimeService::LoadedTask TaskTimeService::LoadTaskAsync(const ResolvedProduct
   return {detail.Name, *detail.Id, detail.Number};
 }
 
+TimeEntry TaskTimeService::Entry(const models::BillingHour& hour) const {
+  TimeEntry entry = TimeEntry::From(hour);
+  if (std::optional<std::string> warning = TimeEntry::HoursWarning(entry)) warn_(*warning);
+  return entry;
+}
+
 TimeEntry TaskTimeService::LoadEntryAsync(const ResolvedProduct& product, const TimeEntryReference& record,
                                           const CancellationToken& cancel) {
   const std::string name = ReferenceText(record);
@@ -155,7 +161,7 @@ TimeEntry TaskTimeService::LoadEntryAsync(const ResolvedProduct& product, const 
       },
       "Could not load time record " + name + ".", cancel);
   if (!hour) throw ZorvApiException("There is no time record " + name + ".", 404);
-  return TimeEntry::From(*hour);
+  return Entry(*hour);
 }
 
 std::vector<TimeEntry> TaskTimeService::LoadEntriesAsync(const ResolvedProduct& product,
@@ -189,7 +195,7 @@ std::optional<TimeEntry> TaskTimeService::ActiveAsync(const ResolvedProduct& pro
         "Could not load the running time record.", cancel);
   });
   if (!hour) return std::nullopt;
-  return TimeEntry::From(*hour);
+  return Entry(*hour);
 }
 
 TimeStartResult TaskTimeService::StartAsync(const ResolvedProduct& product, const TaskReference& task,
@@ -212,8 +218,8 @@ TimeStartResult TaskTimeService::StartAsync(const ResolvedProduct& product, cons
       "start time tracking", "TrackTime");
   if (!answer || !answer->Started) throw Missing("The ZORV did not send the running time record.");
   TimeStartResult result;
-  result.Started = TimeEntry::From(*answer->Started);
-  if (answer->Stopped) result.Stopped = TimeEntry::From(*answer->Stopped);
+  result.Started = Entry(*answer->Started);
+  if (answer->Stopped) result.Stopped = Entry(*answer->Stopped);
   result.AlreadyRunning = already;
   return result;
 }
@@ -231,7 +237,7 @@ std::optional<TimeEntry> TaskTimeService::StopAsync(const ResolvedProduct& produ
       },
       "stop time tracking", "TrackTime");
   if (!hour) return std::nullopt;
-  return TimeEntry::From(*hour);
+  return Entry(*hour);
 }
 
 TaskTimeList TaskTimeService::ListAsync(const ResolvedProduct& product, const TaskReference& task,
@@ -254,12 +260,11 @@ TaskTimeList TaskTimeService::ListAsync(const ResolvedProduct& product, const Ta
             "Could not load the time records.", cancel);
       },
       "list the time records", "TrackTime or ViewBillingHours");
-  TaskTimeList list{loaded.Id, loaded.Number, loaded.Name, {}, page, std::nullopt};
-  if (answer && answer->Value)
-    for (const auto& hour : *answer->Value) list.Entries.push_back(TimeEntry::From(hour));
+  PagedResult<TimeEntry> entries =
+      MapPage(PageOf(std::move(answer), page), [&](const models::BillingHour& hour) { return Entry(hour); });
+  TaskTimeList list{loaded.Id, loaded.Number, loaded.Name, std::move(entries.Items), page, entries.Total};
   std::stable_sort(list.Entries.begin(), list.Entries.end(),
                    [](const TimeEntry& a, const TimeEntry& b) { return a.Number.value_or(0) > b.Number.value_or(0); });
-  if (answer && answer->QueryInfo) list.Total = answer->QueryInfo->RecordsTotal;
   return list;
 }
 
@@ -340,7 +345,7 @@ TimeEntry TaskTimeService::SaveAsync(const ResolvedProduct& product, const TimeE
       },
       action, "TrackTime");
   if (!saved) throw Missing("The ZORV did not send the saved time record.");
-  return TimeEntry::From(*saved);
+  return Entry(*saved);
 }
 
 TimeDeleteResult TaskTimeService::DeleteAsync(const ResolvedProduct& product,

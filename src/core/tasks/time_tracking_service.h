@@ -115,6 +115,8 @@ class TaskTimeService {
                                           const CancellationToken& cancel);
   TimeEntry SaveAsync(const ResolvedProduct& product, const TimeEntry& entry, const std::string& action,
                       const CancellationToken& cancel);
+  // TimeEntry::From, with a warning for hours that no record can hold.
+  TimeEntry Entry(const models::BillingHour& hour) const;
 
   std::string host_;
   std::shared_ptr<ZorvApiSession> session_;

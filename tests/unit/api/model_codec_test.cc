@@ -106,6 +106,29 @@ TEST(ModelCodec, UnknownPropertiesRoundTripAfterTheKnownOnes) {
                                R"("big":18446744073709551615})");
 }
 
+// An answer object of very many members (of a portal gone wrong, or hostile) is read
+// whole: each member goes into the tree and the additional data without a search of
+// those before it, which made 160,000 members take half a minute.
+TEST(ModelCodec, AnObjectOfManyMembersIsReadWhole) {
+  constexpr size_t kMembers = 160'000;
+  std::string text = R"({"value":[{"errorID":7)";
+  for (size_t i = 0; i < kMembers; ++i) text += ",\"m" + std::to_string(i) + "\":" + std::to_string(i);
+  text += R"(,"m5":"last","errorID":8}]})";
+  std::optional<Json> node = json::TryParse(text);
+  ASSERT_TRUE(node.has_value());
+  const auto answer = models::ParseModel<models::ApplyQueryResultOfListOfApplicationError>(*node);
+  ASSERT_EQ(answer.Value->size(), 1u);
+  const models::ApplicationError& error = answer.Value->front();
+  EXPECT_EQ(error.ErrorID, 8);
+  // Every unknown member in document order; a repeated one at its first place with its last value.
+  const Json::object_t::Container& extra = error.AdditionalData.get_ref<const Json::object_t&>();
+  ASSERT_EQ(extra.size(), kMembers);
+  EXPECT_EQ(extra[5].first, "m5");
+  EXPECT_EQ(extra[5].second, "last");
+  EXPECT_EQ(extra.back().first, "m159999");
+  EXPECT_EQ(extra.back().second, 159999);
+}
+
 TEST(ModelCodec, ClaimCollectionIsAllAdditionalData) {
   User user =
       ParseModel<User>(*json::TryParse(R"({"claimCollection": {"ViewTasks": true, "x": [1]}, "userID": null})"));

@@ -10,16 +10,19 @@ TEST(JsonRead, FindsPropertiesIgnoringCaseFirstWins) {
   EXPECT_EQ(JsonRead::Id(row, "id")->ToString(), "0f8fad5b-d9cb-469f-a165-70867728950e");
   EXPECT_EQ(JsonRead::Text(row, "NAME"), "a");
   EXPECT_EQ(JsonRead::Property(Json::array(), "n"), nullptr);
+  // A key longer in bytes than the name may still fold to it: the dotless i upper-cases to I.
+  EXPECT_EQ(JsonRead::Int(Json::parse(R"({"Ix": 1, "\u0131d": 2})"), "ID"), 2);
 }
 
 TEST(JsonRead, KindMismatchesReadAsNothing) {
-  Json row = Json::parse(R"({"i": -7, "f": 5.0, "e": 1e2, "big": 3000000000, "s": "", "num": 12,
+  Json row = Json::parse(R"({"i": -7, "f": 5.0, "e": 1e2, "big": 3000000000, "huge": 18446744073709551615, "s": "", "num": 12,
                              "t": true, "ts": "true", "nul": null, "obj": {"a": 1}, "arr": [1, 2],
                              "d": "2026-06-01T09:30:00+05:00", "dl": "2026-06-01", "bad": "soon"})");
   EXPECT_EQ(JsonRead::Int(row, "i"), -7);
   EXPECT_EQ(JsonRead::Int(row, "f"), std::nullopt);
   EXPECT_EQ(JsonRead::Int(row, "e"), std::nullopt);
   EXPECT_EQ(JsonRead::Int(row, "big"), std::nullopt);
+  EXPECT_EQ(JsonRead::Int(row, "huge"), std::nullopt);
   EXPECT_EQ(JsonRead::Text(row, "s"), "");
   EXPECT_EQ(JsonRead::Text(row, "num"), std::nullopt);
   EXPECT_EQ(JsonRead::Text(row, "nul"), std::nullopt);
