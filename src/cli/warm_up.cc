@@ -87,6 +87,15 @@ void Start() {
   holder.planned = false;  // once
 }
 
+void LoadLibrary() {
+  Start();
+  try {
+    curl::Library();
+  } catch (...) {
+    // The request reports it.
+  }
+}
+
 void Finish() {
   Holder& holder = Instance();
   std::thread thread;

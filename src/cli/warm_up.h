@@ -18,6 +18,10 @@ void PlanFor(const std::vector<std::string>& arguments);
 // A request follows: starts the planned warm-up, once.
 void Start();
 
+// A request follows at once and is timed: starts the warm-up and waits until
+// libcurl is loaded, so that the time is the portal's.
+void LoadLibrary();
+
 // Waits for a started warm-up; also done at exit.
 void Finish();
 

@@ -42,8 +42,8 @@ TEST(CommandTree, AGroupNamedAloneIsBuiltAsInTheWholeTree) {
   }
 }
 
-// What shows or describes the root sees every group: help before the group word, a usage
-// error of the root, a line that names no group, and the skill.
+// What shows or describes the root sees every group: help before the group word (also
+// with --version), a usage error of the root, a line that names no group, and the skill.
 TEST(CommandTree, RunsThatShowTheWholeTreeSeeAllOfIt) {
   const CliContext context = testing::TestContext();
   const auto whole = RootCommandFactory::Create(context);
@@ -54,7 +54,7 @@ TEST(CommandTree, RunsThatShowTheWholeTreeSeeAllOfIt) {
     return std::make_pair(out.str(), err.str());
   };
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
-           {"--help", "tasks"}, {"-h", "api", "GET"}, {"--json", "-?", "auth"}, {"-h"}}) {
+           {"--help", "tasks"}, {"-h", "api", "GET"}, {"--json", "-?", "auth"}, {"-h"}, {"--version", "-h"}}) {
     EXPECT_EQ(run(args).first, help) << args.front() << " " << args.back();
   }
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
