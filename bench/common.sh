@@ -1,18 +1,22 @@
 # Sourced by the benchmarks. Run them pinned to two cores, so that the figures of one
 # run compare: `taskset -c 2,3 bench/startup`; each says which cores it ran on.
-# ZORV_BENCH_BUILD=DIR measures a zorv built elsewhere (DIR/zorv and
-# DIR/tests/fake_portal_server), for instance one of an earlier commit; otherwise
-# build/bench is built here with the given targets.
+# `bench/startup DIR` (or ZORV_BENCH_BUILD=DIR) measures a zorv built elsewhere
+# (DIR/zorv and DIR/tests/fake_portal_server), for instance one of an earlier commit;
+# otherwise build/bench is built here with the given targets.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+given_build="${1:-${ZORV_BENCH_BUILD:-}}"
 
 bench_build() {
-  if [ -n "${ZORV_BENCH_BUILD:-}" ]; then
-    build="$ZORV_BENCH_BUILD"
+  if [ -n "$given_build" ]; then
+    build="$(cd "$given_build" && pwd)"
+    for file in zorv tests/fake_portal_server; do
+      [ -x "$build/$file" ] || { echo "$build/$file is missing: build the targets $*" >&2; exit 1; }
+    done
   else
     build="$root/build/bench"
     cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DZORV_TESTS=ON >/dev/null
-    cmake --build "$build" --target "$@" >/dev/null
+    cmake --build "$build" -j 4 --target "$@" >/dev/null
   fi
   zorv="$build/zorv"
   echo "zorv: $zorv; cores: $(taskset -pc $$ | sed 's/.*: //'); load average: $(cut -d' ' -f1-3 /proc/loadavg)"
