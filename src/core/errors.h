@@ -3,6 +3,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace zorv {
 
@@ -35,6 +36,18 @@ class QueryException : public std::runtime_error {
 class SettingsException : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
+};
+
+// An I/O failure whose message says it all (std::system_error would add the text of its
+// code); reported as "error", exit code 1.
+class IoFailure : public std::system_error {
+ public:
+  IoFailure(std::errc code, const std::string& message)
+      : std::system_error(std::make_error_code(code), message), message_(message) {}
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
 };
 
 // A local wait that ran out of time (the session lock); reported as "error", exit code 1.

@@ -133,7 +133,8 @@ std::optional<DateTimeOffset> DateTimeOffset::Parse(std::string_view s) {
   if (!Digits(s, 0, 4, y) || s.size() < 10 || s[4] != '-' || !Digits(s, 5, 2, mo) || s[7] != '-' ||
       !Digits(s, 8, 2, d))
     return std::nullopt;
-  date::year_month_day ymd{date::year{y}, date::month{static_cast<unsigned>(mo)}, date::day{static_cast<unsigned>(d)}};
+  std::chrono::year_month_day ymd{std::chrono::year{y}, std::chrono::month{static_cast<unsigned>(mo)},
+                                  std::chrono::day{static_cast<unsigned>(d)}};
   if (!ymd.ok()) return std::nullopt;
   size_t pos = 10;
   if (pos < s.size() && (s[pos] == 'T' || s[pos] == 't' || s[pos] == ' ')) {
@@ -157,27 +158,8 @@ std::optional<DateTimeOffset> DateTimeOffset::Parse(std::string_view s) {
     }
     if (h > 23 || mi > 59 || sec > 59) return std::nullopt;
   }
-  auto wall = date::local_days{ymd} + std::chrono::hours{h} + minutes{mi} + std::chrono::seconds{sec} + Ticks{frac};
-  if (pos == s.size()) {
-    // Local time.
-    const date::time_zone* zone = LocalZone();
-    minutes offset{0};
-    if (zone) {
-      auto info = zone->get_info(date::floor<std::chrono::seconds>(wall));
-      switch (info.result) {
-        case date::local_info::unique:
-          offset = std::chrono::duration_cast<minutes>(info.first.offset);
-          break;
-        default: {
-          // Gap or overlap: the zone's standard (non-daylight) offset.
-          const auto& standard = info.first.save == minutes{0} ? info.first : info.second;
-          offset = std::chrono::duration_cast<minutes>(standard.offset);
-        }
-      }
-    }
-    UtcTime utc{wall.time_since_epoch() - offset};
-    return DateTimeOffset(utc, offset);
-  }
+  const Ticks clock = std::chrono::hours{h} + minutes{mi} + std::chrono::seconds{sec} + Ticks{frac};
+  if (pos == s.size()) return FromLocal(ymd, clock);
   minutes offset{0};
   if (s[pos] == 'Z' || s[pos] == 'z') {
     if (pos + 1 != s.size()) return std::nullopt;
@@ -191,8 +173,240 @@ std::optional<DateTimeOffset> DateTimeOffset::Parse(std::string_view s) {
   } else {
     return std::nullopt;
   }
-  UtcTime utc{wall.time_since_epoch() - offset};
-  return DateTimeOffset(utc, offset);
+  return FromWall(ymd, clock, offset);
+}
+
+DateTimeOffset DateTimeOffset::FromWall(std::chrono::year_month_day day, Ticks clock, minutes offset) {
+  const Ticks wall = std::chrono::sys_days{day}.time_since_epoch() + clock;
+  return {UtcTime{wall - offset}, offset};
+}
+
+DateTimeOffset DateTimeOffset::FromLocal(std::chrono::year_month_day day, Ticks clock) {
+  const date::time_zone* zone = LocalZone();
+  minutes offset{0};
+  if (zone) {
+    const date::local_seconds wall{std::chrono::floor<std::chrono::seconds>(
+        std::chrono::sys_days{day}.time_since_epoch() + clock)};
+    auto info = zone->get_info(wall);
+    if (info.result == date::local_info::unique) {
+      offset = std::chrono::duration_cast<minutes>(info.first.offset);
+    } else {
+      // Gap or overlap: the zone's standard (non-daylight) offset.
+      const auto& standard = info.first.save == minutes{0} ? info.first : info.second;
+      offset = std::chrono::duration_cast<minutes>(standard.offset);
+    }
+  }
+  return FromWall(day, clock, offset);
+}
+
+namespace {
+
+constexpr std::string_view kMonthNames[] = {"january", "february", "march",     "april",   "may",      "june",
+                                            "july",    "august",   "september", "october", "november", "december"};
+
+// A left-to-right reader of one typed date and time.
+class Typed {
+ public:
+  explicit Typed(std::string_view text) : s_(text) {}
+
+  bool AtEnd() const { return pos_ == s_.size(); }
+
+  bool Blanks() {
+    const size_t start = pos_;
+    while (pos_ < s_.size() && (s_[pos_] == ' ' || s_[pos_] == '\t')) ++pos_;
+    return pos_ > start;
+  }
+
+  bool Take(char c) {
+    if (pos_ < s_.size() && s_[pos_] == c) return ++pos_, true;
+    return false;
+  }
+
+  bool TakeIgnoringCase(char lower) {
+    if (pos_ < s_.size() && (s_[pos_] | 0x20) == lower) return ++pos_, true;
+    return false;
+  }
+
+  // Exactly n digits, whatever follows them.
+  std::optional<int> Fixed(size_t n) {
+    int value = 0;
+    for (size_t k = 0; k < n; ++k) {
+      if (pos_ + k >= s_.size() || !std::isdigit(static_cast<unsigned char>(s_[pos_ + k]))) return std::nullopt;
+      value = value * 10 + (s_[pos_ + k] - '0');
+    }
+    pos_ += n;
+    return value;
+  }
+
+  // min to max digits, no more.
+  std::optional<int> Number(size_t min, size_t max) {
+    size_t n = 0;
+    int value = 0;
+    while (pos_ + n < s_.size() && n <= max && std::isdigit(static_cast<unsigned char>(s_[pos_ + n])))
+      value = value * 10 + (s_[pos_ + n++] - '0');
+    if (n < min || n > max) return std::nullopt;
+    pos_ += n;
+    return value;
+  }
+
+  // An English month name, whole or its first three letters, in any case.
+  std::optional<unsigned> Month() {
+    size_t n = 0;
+    while (pos_ + n < s_.size() && std::isalpha(static_cast<unsigned char>(s_[pos_ + n]))) ++n;
+    const std::string word = Lower(s_.substr(pos_, n));
+    for (unsigned m = 0; m < 12; ++m)
+      if (word == kMonthNames[m] || word == kMonthNames[m].substr(0, 3)) {
+        pos_ += n;
+        return m + 1;
+      }
+    return std::nullopt;
+  }
+
+  bool NextIsDigit() const { return pos_ < s_.size() && std::isdigit(static_cast<unsigned char>(s_[pos_])); }
+
+  size_t Mark() const { return pos_; }
+  void Reset(size_t mark) { pos_ = mark; }
+
+ private:
+  static std::string Lower(std::string_view word) {
+    std::string lower(word);
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return lower;
+  }
+
+  std::string_view s_;
+  size_t pos_ = 0;
+};
+
+std::optional<std::chrono::year_month_day> MakeDay(int year, unsigned month, unsigned day) {
+  const std::chrono::year_month_day ymd{std::chrono::year{year}, std::chrono::month{month}, std::chrono::day{day}};
+  if (year < 1 || !ymd.ok()) return std::nullopt;
+  return ymd;
+}
+
+// Numbers first: 2026-10-19, 2026/10/19, 10/19/2026 (month first) or 19 Oct 2026. `iso` tells whether a "T" may follow.
+std::optional<std::chrono::year_month_day> NumericDay(Typed& in, bool& iso) {
+  const size_t start = in.Mark();
+  if (auto year = in.Number(4, 4)) {
+    const char separator = in.Take('-') ? '-' : in.Take('/') ? '/' : '\0';
+    auto month = separator ? in.Number(1, 2) : std::nullopt;
+    if (!month || !in.Take(separator)) return std::nullopt;
+    auto day = in.Number(1, 2);
+    iso = separator == '-';
+    return day ? MakeDay(*year, static_cast<unsigned>(*month), static_cast<unsigned>(*day)) : std::nullopt;
+  }
+  auto first = in.Number(1, 2);
+  if (!first) return std::nullopt;
+  if (in.Take('/')) {
+    auto day = in.Number(1, 2);
+    if (!day || !in.Take('/')) return std::nullopt;
+    auto year = in.Number(4, 4);
+    if (!year) return std::nullopt;
+    return MakeDay(*year, static_cast<unsigned>(*first), static_cast<unsigned>(*day));
+  }
+  if (in.Blanks())
+    if (auto month = in.Month()) {
+      auto year = in.Blanks() ? in.Number(4, 4) : std::nullopt;
+      return year ? MakeDay(*year, *month, static_cast<unsigned>(*first)) : std::nullopt;
+    }
+  in.Reset(start);  // a time of day alone
+  return std::nullopt;
+}
+
+// Oct 19, 2026 or October 19 2026.
+std::optional<std::chrono::year_month_day> NamedDay(Typed& in) {
+  auto month = in.Month();
+  auto day = month && in.Blanks() ? in.Number(1, 2) : std::nullopt;
+  if (!day) return std::nullopt;
+  const bool comma = in.Take(',');
+  auto year = in.Blanks() || comma ? in.Number(4, 4) : std::nullopt;
+  return year ? MakeDay(*year, *month, static_cast<unsigned>(*day)) : std::nullopt;
+}
+
+// 9:30, 09:30:00, 09:30:00.5, 9:30 PM.
+std::optional<Ticks> TimeOfDay(Typed& in) {
+  auto hours = in.Number(1, 2);
+  auto minutes = hours && in.Take(':') ? in.Number(2, 2) : std::nullopt;
+  if (!minutes || *minutes > 59) return std::nullopt;
+  int seconds = 0;
+  Ticks fraction{0};
+  if (in.Take(':')) {
+    auto s = in.Number(2, 2);
+    if (!s || *s > 59) return std::nullopt;
+    seconds = *s;
+    if (in.Take('.')) {
+      if (!in.NextIsDigit()) return std::nullopt;
+      int64_t scale = 1'000'000;
+      while (auto digit = in.Fixed(1)) {
+        fraction += Ticks{*digit * scale};
+        scale /= 10;
+      }
+    }
+  }
+  const size_t before = in.Mark();
+  in.Blanks();
+  const bool am = in.TakeIgnoringCase('a'), pm = !am && in.TakeIgnoringCase('p');
+  if ((am || pm) && !in.TakeIgnoringCase('m')) return std::nullopt;
+  if (am || pm) {
+    if (*hours < 1 || *hours > 12) return std::nullopt;
+    *hours = *hours % 12 + (pm ? 12 : 0);
+  } else {
+    in.Reset(before);
+  }
+  if (*hours > 23) return std::nullopt;
+  return std::chrono::hours{*hours} + std::chrono::minutes{*minutes} + std::chrono::seconds{seconds} + fraction;
+}
+
+// Z, +02:00, +0200 or +02; at most 14 hours.
+std::optional<minutes> ZoneOffset(Typed& in) {
+  if (in.TakeIgnoringCase('z')) return minutes{0};
+  const bool minus = in.Take('-');
+  if (!minus && !in.Take('+')) return std::nullopt;
+  auto hours = in.Fixed(2);
+  if (!hours) return std::nullopt;
+  int mins = 0;
+  if (in.Take(':') || in.NextIsDigit()) {
+    auto m = in.Fixed(2);
+    if (!m || *m > 59) return std::nullopt;
+    mins = *m;
+  }
+  const int total = *hours * 60 + mins;
+  if (total > 14 * 60) return std::nullopt;
+  return minutes{minus ? -total : total};
+}
+
+}  // namespace
+
+std::optional<TypedDateTime> ParseTyped(std::string_view text) {
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front()))) text.remove_prefix(1);
+  while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.remove_suffix(1);
+  Typed in(text);
+  TypedDateTime typed;
+  bool iso = false;
+  if (in.NextIsDigit()) {
+    const size_t start = in.Mark();
+    typed.Day = NumericDay(in, iso);
+    if (!typed.Day && in.Mark() != start) return std::nullopt;
+  } else {
+    typed.Day = NamedDay(in);
+    if (!typed.Day) return std::nullopt;
+  }
+  // A time follows a day after blanks, or after a "T" in the ISO form.
+  const bool spaced = in.Blanks();
+  if (!typed.Day || spaced || (iso && in.TakeIgnoringCase('t'))) {
+    if (in.NextIsDigit()) {
+      typed.Clock = TimeOfDay(in);
+      if (!typed.Clock) return std::nullopt;
+      in.Blanks();
+    } else if (!typed.Day || !spaced) {
+      return std::nullopt;
+    }
+  }
+  if (!in.AtEnd()) {
+    typed.Offset = ZoneOffset(in);
+    if (!typed.Offset || !in.AtEnd()) return std::nullopt;
+  }
+  return typed;
 }
 
 }  // namespace zorv

@@ -25,6 +25,10 @@ class DateTimeOffset {
     return {UtcTime{Ticks{-621'355'968'000'000'000}}, std::chrono::minutes{0}};
   }
   static DateTimeOffset FromUtc(UtcTime utc) { return {utc, std::chrono::minutes{0}}; }
+  // A wall-clock time at the given offset, or in the local zone, where a time in a
+  // daylight-saving gap or overlap takes the zone's standard offset.
+  static DateTimeOffset FromWall(std::chrono::year_month_day day, Ticks clock, std::chrono::minutes offset);
+  static DateTimeOffset FromLocal(std::chrono::year_month_day day, Ticks clock);
 
   // ISO 8601 only: a date; a date and a time separated by "T" or a space, with
   // optional seconds and fraction; an optional "Z" or +hh:mm / -hh:mm. Without
@@ -61,6 +65,21 @@ class DateTimeOffset {
   UtcTime utc_{};
   std::chrono::minutes offset_{0};
 };
+
+// A date and time as a person typed it: either part may be missing, not both.
+struct TypedDateTime {
+  std::optional<std::chrono::year_month_day> Day;
+  std::optional<Ticks> Clock;  // time of day
+  std::optional<std::chrono::minutes> Offset;
+};
+
+// The invariant culture's forms that people type. The day: 2026-10-19, 2026/10/19,
+// month first 10/19/2026, or with an English month name (19 Oct 2026, Oct 19, 2026,
+// October 19 2026). The time, after a blank or (ISO) a "T": 9:30, 09:30:00, seconds with
+// a fraction, 9:30 PM. Then "Z" or an offset (+02:00, +0200, +02), also after a blank.
+// Refused: impossible days and times, two-digit years, and a slashed day whose first two
+// numbers could each be the month (1/5/2026), which readers take either way.
+std::optional<TypedDateTime> ParseTyped(std::string_view text);
 
 // Offset of the local zone at the given instant.
 std::chrono::minutes LocalOffsetAt(UtcTime utc);

@@ -10,15 +10,27 @@ namespace {
 
 char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// Simple upper-case mapping of any code point; the C.UTF-8 locale carries the Unicode tables.
+// The C.UTF-8 locale carries the Unicode case tables; null when the system lacks it.
+locale_t Utf8Locale() {
+  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
+  return utf8;
+}
+
+// Simple upper-case mapping of any code point.
 char32_t Upper(char32_t cp) {
   if (cp < 0x80) return static_cast<char32_t>(AsciiUpper(static_cast<char>(cp)));
-  static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(nullptr));
-  if (!utf8) return cp;
-  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), utf8));
+  if (!Utf8Locale()) return cp;
+  return static_cast<char32_t>(towupper_l(static_cast<wint_t>(cp), Utf8Locale()));
 }
 
 }  // namespace
+
+char32_t ToLowerInvariant(char32_t cp) {
+  if (cp < 0x80) return cp >= 'A' && cp <= 'Z' ? cp - 'A' + 'a' : cp;
+  // The invariant culture keeps the dotted capital I, which Unicode maps to a plain "i".
+  if (cp == 0x130 || !Utf8Locale()) return cp;
+  return static_cast<char32_t>(towlower_l(static_cast<wint_t>(cp), Utf8Locale()));
+}
 
 bool IsWhiteSpace(char32_t cp) {
   if ((cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680) return true;

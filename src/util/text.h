@@ -15,6 +15,11 @@ inline bool IsAsciiHexDigit(char c) {
   return IsAsciiDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// A letter of any script (Unicode general categories L*) or a decimal digit (Nd).
+bool IsLetterOrDigit(char32_t cp);
+// The simple lower-case mapping of the invariant culture.
+char32_t ToLowerInvariant(char32_t cp);
+
 // `s` without leading and trailing white space.
 std::string_view Trim(std::string_view s);
 // Empty or only white space.

@@ -122,15 +122,18 @@ size_t Length(std::string_view s) {
   return n;
 }
 
+bool IsControlOrBidi(char32_t cp) {
+  return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) ||
+         // Bidirectional embeddings, overrides and isolates reorder the rest of the line.
+         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+}
+
 std::string ForTerminal(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     char32_t cp = Decode(s, i);
-    bool control = (cp < 0x20 && cp != '\n' && cp != '\t') || (cp >= 0x7F && cp < 0xA0) ||
-                   // Bidirectional embeddings, overrides and isolates reorder the rest of the line.
-                   (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
-    Append(out, control ? kReplacement : cp);
+    Append(out, IsControlOrBidi(cp) && cp != '\n' && cp != '\t' ? kReplacement : cp);
   }
   return out;
 }

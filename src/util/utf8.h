@@ -27,9 +27,12 @@ int DisplayWidth(std::string_view s);
 // Number of code points.
 size_t Length(std::string_view s);
 
-// Text safe to hand to a terminal: C0 controls other than LF and TAB, DEL,
-// C1 controls (ESC included) and the bidirectional controls (U+202A to U+202E,
-// U+2066 to U+2069) become U+FFFD; invalid UTF-8 is repaired.
+// C0 controls, DEL, C1 controls (ESC included) and the bidirectional controls
+// (U+202A to U+202E, U+2066 to U+2069): what a terminal must never get raw.
+bool IsControlOrBidi(char32_t cp);
+
+// Text safe to hand to a terminal: every IsControlOrBidi character but LF and TAB
+// becomes U+FFFD; invalid UTF-8 is repaired.
 std::string ForTerminal(std::string_view s);
 
 // Removes the last code point (used when a secret is edited with Backspace).

@@ -258,7 +258,8 @@ TEST_F(ApiE2e, ErrorAnswersArePrintedAndDescribed) {
        "{\n  \"error\": {\n    \"code\": \"error\",\n    \"message\": \"ZORV API 429: Too Many Requests\",\n"
        "    \"exitCode\": 1\n  }\n}\n"},
       {"dropped connection", {.status = 200, .drop = true}, {}, 5, "",
-       "Error: Cannot reach the ZORV API. Check the host URL.\n"},
+       "Error: The answer of the ZORV API at " + portal.BaseUrl() +
+           " broke off or was malformed (transfer closed with outstanding read data remaining).\n"},
   };
   for (const auto& c : cases) {
     portal.Enqueue("GET", "/api/echo", c.script);
@@ -269,6 +270,14 @@ TEST_F(ApiE2e, ErrorAnswersArePrintedAndDescribed) {
     EXPECT_EQ(r.out, c.out) << c.name;
     EXPECT_EQ(r.err, c.err) << c.name;
   }
+  // Any method but GET may have changed something when its answer is lost.
+  portal.Enqueue("POST", "/api/echo", {.raw = ""});
+  RunResult lost = Zorv({"api", "POST", "/api/echo"});
+  EXPECT_EQ(lost.exit_code, 5);
+  EXPECT_EQ(lost.err, "Error: The connection to the ZORV API at " + portal.BaseUrl() +
+                          " broke before an answer came. The request was sent, but its answer was lost: the change "
+                          "may have been made.\n");
+  EXPECT_EQ(portal.Count("POST", "/api/echo"), 1u);
 }
 
 TEST_F(ApiE2e, StandardInputOverItsBoundIsRefusedAndNothingIsSent) {
@@ -294,7 +303,8 @@ TEST_F(ApiE2e, NotSignedInOrUnreachable) {
   portal.Stop();
   RunResult unreachable = Zorv({"api", "GET", "/api/echo"});
   EXPECT_EQ(unreachable.exit_code, 5);
-  EXPECT_EQ(unreachable.err, "Error: Cannot reach the ZORV API. Check the host URL.\n");
+  EXPECT_EQ(unreachable.err, "Error: Cannot reach the ZORV API: could not connect to " + portal.BaseUrl() +
+                                 " (Connection refused). Check the host URL.\n");
 }
 
 }  // namespace

@@ -23,7 +23,6 @@ using namespace std::chrono_literals;
 using e2e::RunResult;
 using Json = nlohmann::ordered_json;
 
-constexpr const char* kUnreachable = "Error: Cannot reach the ZORV API. Check the host URL.\n";
 
 class AuthE2e : public e2e::PortalTest {};
 
@@ -115,7 +114,9 @@ TEST_F(AuthE2e, SignInFailuresHaveTheirTextsAndExitCodesAndStoreNothing) {
        fake::auth::kPassword, 1, "Error: Sign in failed. Login response did not include a session.\n"},
       {"answer not JSON", fake::Script{.status = 200, .body = "Welcome!", .content_type = "text/plain"},
        fake::auth::kPassword, 1, "Error: Sign in failed. The answer is not valid JSON.\n"},
-      {"dropped connection", fake::Script{.status = 200, .drop = true}, fake::auth::kPassword, 5, kUnreachable},
+      {"dropped connection", fake::Script{.status = 200, .drop = true}, fake::auth::kPassword, 5,
+       "Error: The answer of the ZORV API at " + portal.BaseUrl() +
+           " broke off or was malformed (transfer closed with outstanding read data remaining).\n"},
   };
   for (const auto& c : cases) {
     if (c.script) portal.Enqueue("POST", "/api/auth/login", *c.script);
@@ -130,7 +131,8 @@ TEST_F(AuthE2e, SignInFailuresHaveTheirTextsAndExitCodesAndStoreNothing) {
   closed.Stop();
   RunResult unreachable = Zorv({"auth", "login", "--host", gone}, {{"ZORV_USERNAME", "ada"}, {"ZORV_PASSWORD", "x"}});
   EXPECT_EQ(unreachable.exit_code, 5);
-  EXPECT_EQ(unreachable.err, kUnreachable);
+  EXPECT_EQ(unreachable.err, "Error: Cannot reach the ZORV API: could not connect to " + gone +
+                                 " (Connection refused). Check the host URL.\n");
   EXPECT_FALSE(e2e::Exists(sandbox.ConfigDir() + "/config.json")) << "a failed sign-in stores no host";
 }
 
@@ -390,7 +392,8 @@ TEST_F(AuthE2e, AnHttpsServerWithASelfSignedCertificateIsUnreachable) {
   server.stop();
   thread.join();
   EXPECT_EQ(r.exit_code, 5);
-  EXPECT_EQ(r.err, kUnreachable);
+  EXPECT_EQ(r.err, "Error: Cannot reach the ZORV API: could not connect to https://127.0.0.1:" + std::to_string(port) +
+                       " (SSL certificate problem: self-signed certificate). Check the host URL.\n");
   EXPECT_EQ(requests.load(), 0) << "the password never went out";
 }
 

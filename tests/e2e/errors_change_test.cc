@@ -1,7 +1,8 @@
 // `errors comment`, `errors edit` and `errors merge` as a user runs them: usage
 // errors before the sign-in, what is sent in which order (the fake portal's log),
-// refusals that name what was already changed and keep their exit code, and a
-// read-back failure after a change that happened, which is only a warning.
+// refusals that name what was already changed and keep their exit code, a record
+// other than the one named, and a read-back failure after a change that happened,
+// which is only a warning.
 #include <gtest/gtest.h>
 
 #include "e2e/portal_fixture.h"
@@ -383,19 +384,80 @@ TEST_F(ErrorsChangeE2e, MergeChecksLoadsAndSendsOneRequest) {
   EXPECT_EQ(document["sources"][1]["reports"], 2);
 }
 
+TEST_F(ErrorsChangeE2e, ARecordOtherThanTheOneNamedIsRefusedBeforeAnythingIsSent) {
+  Login();
+  const Json e91 = {{"applicationErrorID", kE91}, {"errorID", 91}, {"status", "Fixed"},
+                    {"type", "DatabaseError"},   {"exception", "Timeout expired 91"}};
+  const Json renumbered = {{"applicationErrorID", kE90}, {"errorID", 91}, {"exception", "NullReferenceException"}};
+  const Json rekeyed = {{"applicationErrorID", kE92}, {"errorID", 90}, {"exception", "NullReferenceException"}};
+  // Every answer for E90 is another record: one with another id, another number, or both.
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    Json record;
+    std::string named;
+  } cases[] = {
+      {"edit", {"edit", "90", "--type", "external-source-exception"}, e91, "E90"},
+      {"comment", {"comment", kE90, "Seen again"}, rekeyed, kE90},
+      {"merge source", {"merge", "90", "--into", "92"}, renumbered, "E90"},
+      {"merge target", {"merge", "92", "--into", "90"}, e91, "E90"},
+  };
+  for (const auto& c : cases) {
+    portal.ClearScripts();
+    portal.ClearLog();
+    portal.Enqueue("GET", kErrors + "/" + kE90, {.body = c.record.dump(), .times = -1});
+    RunResult r = Errors(c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.name << "\n" << r.out;
+    EXPECT_EQ(r.err, "Error: The ZORV sent another error for " + c.named + "; nothing was changed.\n") << c.name;
+    EXPECT_EQ(Changes(), 0u) << c.name;
+  }
+  EXPECT_EQ(fake::error_change::Steps(portal), std::vector<std::string>{});
+}
+
+TEST_F(ErrorsChangeE2e, AReadBackOfAnotherErrorKeepsTheSentChange) {
+  Login();
+  Json e92;
+  {
+    std::lock_guard lock(portal.DataMutex());
+    e92 = portal.Data()["applicationErrors"].back();
+  }
+  ASSERT_EQ(e92["errorID"], 92);
+  portal.Enqueue("GET", kErrors + "/" + kE91, {.pass = true});
+  portal.Enqueue("GET", kErrors + "/" + kE91, {.body = e92.dump()});
+  RunResult r = Errors({"edit", "91", "--type", "exception"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(fake::error_change::Steps(portal), std::vector<std::string>{"set-type"});
+  EXPECT_EQ(r.err,
+            "Warning: The changes were sent, but the ZORV sent another error when E91 was read again; the values shown "
+            "for E91 are the ones requested.\n");
+  EXPECT_EQ(LastLine(r.out), "Changed 1 property of E91.");
+}
+
+TEST_F(ErrorsChangeE2e, MergeSendsTheSourceNumbersAsTyped) {
+  Login();
+  // The portal leaves the number out of the source's record.
+  portal.Enqueue("GET", kErrors + "/" + kE91,
+                 {.body = Json({{"applicationErrorID", kE91}, {"exception", "Timeout expired 91"}}).dump()});
+  RunResult r = Errors({"merge", "91", "--into", "90", "--json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Sent("POST", kErrors + "/merge").at(0)["sourceErrorNumbers"], Json({91}));
+  EXPECT_EQ(Json::parse(r.out)["merged"], Json({91}));
+}
+
 TEST_F(ErrorsChangeE2e, ManyErrorsLoadWithAtMostEightRequestsInFlightAndKeepTheirOrder) {
   fake::errors::SeedErrors(portal, 50);
   Login();
   // The gate opens only when eight loads wait at once; more than eight are never in the portal.
   portal.HoldRequests("GET /api/errors/application-errors/[0-9a-fA-F-]+", 8, std::chrono::seconds(30));
-  portal.TrackInFlight("(GET|POST) /api/errors/application-errors(/[0-9a-fA-F-]+)?");
+  portal.TrackInFlight(".*");
   std::vector<std::string> args = {"edit"};
   for (int n = 1000; n < 1050; ++n) args.push_back(std::to_string(n));
   args.insert(args.end(), {"--type", "exception", "--dry-run", "--json"});
   RunResult r = Errors(args);
   ASSERT_EQ(r.exit_code, 0) << r.err;
   EXPECT_TRUE(portal.GateReached());
-  EXPECT_EQ(portal.MaxInFlight(), 8);
+  EXPECT_EQ(portal.MaxInFlight(), 8) << "the component and version lists count too";
+  EXPECT_EQ(portal.Count("POST", fake::errors::kCustomValues), 2u) << "the lists belong to the product";
   Json document = Json::parse(r.out);
   ASSERT_EQ(document["errors"].size(), 50u);
   for (int i = 0; i < 50; ++i) EXPECT_EQ(document["errors"][i]["number"], 1000 + i);

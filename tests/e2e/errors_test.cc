@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "e2e/portal_fixture.h"
 #include "fake_portal/lookup_routes.h"
 #include "fake_portal/error_routes.h"
@@ -104,6 +106,39 @@ TEST_F(ErrorsE2e, ListPagesInTextAndJson) {
   RunResult empty = Errors({"list", "--number", "7"});
   EXPECT_EQ(empty.exit_code, 0);
   EXPECT_EQ(empty.out, "No errors found.\n");
+}
+
+// The next-page line, run by a POSIX shell, asks for the same list: a filter from standard input
+// with CR LF line ends, tabs and bidirectional characters, and a value that ends in a line break.
+TEST_F(ErrorsE2e, NextPageLineRunsInAShellWithTheSameFilter) {
+  Login();
+  const std::string filter =
+      "{\r\n\t\"regex\": \"\xE2\x80\xAE" "Timeout\xE2\x81\xA6 \\t\",\r\n\t\"reportsFromVersion\": 520\r\n}\r\n";
+  RunResult first = Errors({"list", "--limit", "1", "--sort", "number:desc\n", "--filter-json", "-"}, filter);
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  const Json page1 = Json::parse(portal.Requests().back().body);
+  const std::string label = "Next page: ";
+  const size_t at = first.out.find(label);
+  ASSERT_NE(at, std::string::npos) << first.out;
+  const std::string line = first.out.substr(at + label.size(), first.out.find('\n', at) - at - label.size());
+  for (const std::string hidden : {"\r", "\t", "\xE2\x80\xAE", "\xE2\x81\xA6", "\xEF\xBF\xBD"})
+    EXPECT_EQ(line.find(hidden), std::string::npos) << "shown raw or scrubbed: " << line;
+
+  portal.ClearLog();
+  e2e::RunOptions again;
+  again.program = "/bin/sh";
+  again.args = {"-c", line};
+  again.env = Env();
+  again.env["PATH"] = std::filesystem::path(ZORV_BINARY).parent_path().string() + ":/usr/bin:/bin";
+  RunResult second = sandbox.Run(again);
+  ASSERT_EQ(second.exit_code, 0) << line << "\n" << second.err;
+  EXPECT_NE(second.out.find("Showing 2-2 of 3 errors."), std::string::npos) << second.out;
+  Json page2 = Json::parse(portal.Requests().back().body);
+  EXPECT_EQ(page2["querySettings"]["skip"], 1);
+  page2["querySettings"].erase("skip");
+  Json expected = page1;
+  expected["querySettings"].erase("skip");
+  EXPECT_EQ(page2, expected) << "the filter, the sort and the page size of page 1";
 }
 
 TEST_F(ErrorsE2e, ViewByNumberInTextAndJsonWithWarnings) {

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 
 #include "e2e/harness.h"
 
@@ -13,9 +14,14 @@ namespace fs = std::filesystem;
 // The folder the hooks put on the PATH: that of the zorv binary, links resolved.
 std::string BinaryFolder() { return fs::canonical(ZORV_BINARY).parent_path().string(); }
 
-std::string Block(const std::string& value) {
-  return "# >>> zorv PATH >>>\n"
-         "# Added by the zorv installer and removed by its uninstaller; zorv changes nothing outside this block.\n"
+// `created`: the block of a profile that the install made.
+std::string Block(const std::string& value, bool created = false) {
+  return "# >>> zorv PATH >>>\n" +
+         std::string(created ? "# Added by the zorv installer, which created this file, and removed by its "
+                               "uninstaller, with the file when nothing else is in it; zorv changes nothing outside "
+                               "this block.\n"
+                             : "# Added by the zorv installer and removed by its uninstaller; zorv changes nothing "
+                               "outside this block.\n") +
          "export PATH=\"${PATH:+$PATH:}\"'" +
          value +
          "'\n"
@@ -71,16 +77,23 @@ TEST_F(Hooks, BeforeUninstallRemovesOnlyItsFolder) {
   EXPECT_EQ(e2e::ReadFile(Profile()), before + after) << "the block goes with its last entry";
 }
 
-// Install and uninstall leave the profile byte for byte as it was.
+// Install and uninstall leave the profile byte for byte as it was, and no profile where there was none.
 TEST_F(Hooks, UninstallRestoresTheProfileByteForByte) {
-  const std::string profiles[] = {"export A=1\n", "export A=1", "", "a=1\r\nb=2", "x=1\n\n"};
+  const std::optional<std::string> profiles[] = {"export A=1\n", "export A=1", "", "a=1\r\nb=2", "x=1\n\n",
+                                                 std::nullopt};
   for (const auto& before : profiles) {
-    e2e::WriteFile(Profile(), before);
+    if (before)
+      e2e::WriteFile(Profile(), *before);
+    else
+      fs::remove(Profile());
     for (const char* hook : {"--zorvhook-after-install", "--zorvhook-before-uninstall"}) {
       auto r = sandbox_.Run({hook});
       EXPECT_EQ(r.exit_code, 0) << hook << ": " << r.err;
     }
-    EXPECT_EQ(e2e::ReadFile(Profile()), before);
+    EXPECT_EQ(e2e::Exists(Profile()), before.has_value()) << before.value_or("(none)");
+    if (before) {
+      EXPECT_EQ(e2e::ReadFile(Profile()), *before);
+    }
   }
 }
 
@@ -91,6 +104,19 @@ TEST_F(Hooks, LinkedProfileStaysALink) {
   EXPECT_EQ(sandbox_.Run({"--zorvhook-after-install"}).exit_code, 0);
   EXPECT_TRUE(fs::is_symlink(Profile()));
   EXPECT_EQ(e2e::ReadFile(target), "export A=1\n" + Block(BinaryFolder()));
+}
+
+// A link to a profile not yet written gets one, and is a link to nothing again after the uninstall.
+TEST_F(Hooks, LinkToNoProfileYetStaysALink) {
+  const std::string target = sandbox_.Home() + "/dotfiles/profile";
+  fs::create_directories(sandbox_.Home() + "/dotfiles");
+  fs::create_symlink(target, Profile());
+  EXPECT_EQ(sandbox_.Run({"--zorvhook-after-install"}).exit_code, 0);
+  EXPECT_EQ(e2e::ReadFile(target), Block(BinaryFolder(), true));
+  auto r = sandbox_.Run({"--zorvhook-before-uninstall"});
+  EXPECT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_TRUE(fs::is_symlink(Profile()));
+  EXPECT_FALSE(e2e::Exists(target));
 }
 
 TEST_F(Hooks, HandEditedBlockFailsAndIsLeftAlone) {
@@ -139,7 +165,7 @@ TEST_F(Hooks, InstallAndUninstallScripts) {
   EXPECT_NE(out.find("Installed zorv in " + prefix + "/zorv."), std::string::npos) << out;
   EXPECT_EQ(fs::status(prefix + "/zorv").permissions() & fs::perms::owner_exec, fs::perms::owner_exec);
   const std::string installed = e2e::ReadFile(Profile());
-  EXPECT_EQ(installed, Block(fs::canonical(prefix).string()));
+  EXPECT_EQ(installed, Block(fs::canonical(prefix).string(), true));
 
   auto [again, again_out] = run(install);
   EXPECT_EQ(again, 0) << again_out;
@@ -148,7 +174,7 @@ TEST_F(Hooks, InstallAndUninstallScripts) {
   auto [removed, removed_out] = run((scripts / "uninstall").string() + " --prefix '" + prefix + "'");
   EXPECT_EQ(removed, 0) << removed_out;
   EXPECT_FALSE(e2e::Exists(prefix + "/zorv"));
-  EXPECT_EQ(e2e::ReadFile(Profile()), "");
+  EXPECT_FALSE(e2e::Exists(Profile())) << "the profile the install created goes with it";
   EXPECT_EQ(std::distance(fs::directory_iterator(prefix), {}), 0) << "no temporary copies are left";
 }
 
@@ -180,7 +206,7 @@ TEST_F(Hooks, ASkillThatCannotBeWrittenNeverFailsTheInstall) {
   auto r = sandbox_.Run({"--zorvhook-after-install"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out + r.err, "");
-  EXPECT_EQ(e2e::ReadFile(Profile()), Block(BinaryFolder())) << "the PATH edit stands";
+  EXPECT_EQ(e2e::ReadFile(Profile()), Block(BinaryFolder(), true)) << "the PATH edit stands";
 }
 
 }  // namespace

@@ -103,6 +103,21 @@ TEST_F(OverviewE2e, NotSignedInProbesHealthWithoutAToken) {
   EXPECT_EQ(Overview()["remote"]["detail"], nullptr);
 }
 
+// Only the status of /health counts: a body that breaks off or never comes changes nothing.
+TEST_F(OverviewE2e, HealthIsAnsweredWithTheHeadOfItsAnswer) {
+  const std::pair<const char*, fake::Script> cases[] = {
+      {"body broken off", {.status = 503, .drop = true}},
+      {"body stalled", {.status = 503, .stall = true}},
+  };
+  for (const auto& [name, script] : cases) {
+    portal.Enqueue("GET", "/health", script);
+    Json overview = Overview();
+    // Waited for, the body would have taken the probe's 3 s and made the portal unreachable.
+    EXPECT_EQ(overview["remote"]["reachable"], true) << name;
+    EXPECT_EQ(overview["remote"]["detail"], "The ZORV answered 503 for /health.") << name;
+  }
+}
+
 TEST_F(OverviewE2e, SignedInAsksForTheUser) {
   Login();
   struct Case {

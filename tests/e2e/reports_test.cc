@@ -190,7 +190,11 @@ TEST_F(ReportsE2e, ABrokenOrCancelledDownloadLeavesNoPartAndKeepsTheFilesSavedBe
   AddFile(1, "first.txt", 1000);
   AddFile(2, "broken.bin", 2 * 1024 * 1024, fake::reports::Body::Break);
   RunResult broken = Reports({"download", "R5000", "--all", "-o", "out"});
-  EXPECT_EQ(broken.exit_code, 5) << broken.err;
+  // The portal answered; the copy of the file failed: an I/O failure, not an unreachable portal.
+  EXPECT_EQ(broken.exit_code, 1) << broken.err;
+  EXPECT_EQ(broken.err, "Error: Could not download broken.bin: The answer of the ZORV API at " + portal.BaseUrl() +
+                            " broke off or was malformed (transfer closed with 1048576 bytes remaining to read). "
+                            "1048576 bytes had arrived; '" + Home("out/broken.bin") + "' was not saved.\n");
   EXPECT_EQ(broken.out, "");
   EXPECT_EQ(Listing(Home("out")), std::vector<std::string>{"first.txt"});
 
@@ -204,6 +208,16 @@ TEST_F(ReportsE2e, ABrokenOrCancelledDownloadLeavesNoPartAndKeepsTheFilesSavedBe
   RunResult cancelled = sandbox.Run(options);
   EXPECT_EQ(cancelled.exit_code, 130) << cancelled.err;
   EXPECT_EQ(Listing(Home("cancelled")), std::vector<std::string>{"first.txt"});
+}
+
+TEST_F(ReportsE2e, AnEmptyFileIsSavedEmpty) {
+  Login();
+  AddFile(1, "empty.txt", 0);
+  RunResult r = Reports({"download", "R5000", "empty.txt", "--json"});
+  ASSERT_EQ(r.exit_code, 0) << r.err;
+  EXPECT_EQ(Json::parse(r.out)["files"][0]["sizeInBytes"], 0);
+  EXPECT_TRUE(e2e::Exists(Home("empty.txt")));
+  EXPECT_EQ(e2e::ReadFile(Home("empty.txt")), "");
 }
 
 TEST_F(ReportsE2e, AnAnswerWithoutContentSavesNothing) {

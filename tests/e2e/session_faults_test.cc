@@ -25,11 +25,12 @@ TEST(SessionFaults, RequestsSentUnderTheSessionLockEndWellWithinAnotherProcesssW
     int exit_code;
     std::string out;
     bool token_file_after;
+    bool limit_told;  // the failure names the limit that struck
   };
   const std::vector<Case> cases = {
-      {"revocation", "/api/auth/logout", {"auth", "logout"}, 0, "Signed out.\n", false},
-      {"renewal", "/api/auth/refresh", {"api", "GET", "/api/echo"}, 0, "", true},
-      {"sign-in", "/api/auth/login", {"auth", "login", "--password-stdin"}, 5, "", true},
+      {"revocation", "/api/auth/logout", {"auth", "logout"}, 0, "Signed out.\n", false, false},
+      {"renewal", "/api/auth/refresh", {"api", "GET", "/api/echo"}, 0, "", true, false},
+      {"sign-in", "/api/auth/login", {"auth", "login", "--password-stdin"}, 5, "", true, true},
   };
   // Each case waits out the sign-in time-out; they run side by side.
   std::vector<std::future<void>> runs;
@@ -53,6 +54,9 @@ TEST(SessionFaults, RequestsSentUnderTheSessionLockEndWellWithinAnotherProcesssW
       EXPECT_EQ(r.exit_code, c.exit_code) << r.err;
       if (!c.out.empty()) {
         EXPECT_EQ(r.out, c.out);
+      }
+      if (c.limit_told) {
+        EXPECT_EQ(r.err, "Error: The ZORV API at " + portal.BaseUrl() + " sent no answer within 10 s.\n");
       }
       EXPECT_EQ(e2e::Exists(sandbox.ConfigDir() + "/token.dat"), c.token_file_after);
     }));

@@ -147,10 +147,14 @@ TEST_F(TasksChangeE2e, AFailedChangeKeepsTheExitCodeOfItsCause) {
     const char* name;
     fake::Script script;  // for the change request
     int exit_code;
+    const char* end;  // of the message
   } cases[] = {
-      {"session expired", fake::Script{.status = 401, .times = -1}, 3},
-      {"portal unreachable", fake::Script{.status = 200, .drop = true, .times = -1}, 5},
-      {"failed by status", fake::Script{.status = 500, .body = R"({"title":"Down"})", .times = -1}, 1},
+      {"session expired", fake::Script{.status = 401, .times = -1}, 3, " Nothing was changed.\n"},
+      // Sent, and its answer lost: the change may have been made.
+      {"answer broken off", fake::Script{.status = 200, .drop = true, .times = -1}, 5,
+       " The request was sent, but its answer was lost: the change may have been made.\n"},
+      {"failed by status", fake::Script{.status = 500, .body = R"({"title":"Down"})", .times = -1}, 1,
+       " Nothing was changed.\n"},
   };
   for (const auto& c : cases) {
     portal.ClearScripts();
@@ -158,7 +162,7 @@ TEST_F(TasksChangeE2e, AFailedChangeKeepsTheExitCodeOfItsCause) {
     RunResult r = Zorv({"tasks", "status", "T5", "--to", "In Progress"}, Desktop());
     EXPECT_EQ(r.exit_code, c.exit_code) << c.name << "\n" << r.err;
     EXPECT_EQ(r.err.rfind("Error: Could not set the status of T5", 0), 0u) << c.name << "\n" << r.err;
-    EXPECT_NE(r.err.find(" Nothing was changed.\n"), std::string::npos) << c.name << "\n" << r.err;
+    EXPECT_TRUE(r.err.ends_with(c.end)) << c.name << "\n" << r.err;
     portal.ClearScripts();
     if (c.exit_code == 3) Login();
   }

@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "e2e/portal_fixture.h"
+#include "util/datetime.h"
 #include "fake_portal/lookup_routes.h"
 #include "fake_portal/task_change_routes.h"
 
@@ -219,6 +220,49 @@ TEST_F(TasksTimeE2e, ZonelessTimeStampsAreUtcWhateverTheLocalZone) {
   RunResult berlin = Time({"list", "T5"}, {{"TZ", "Europe/Berlin"}});
   EXPECT_TRUE(Has(berlin.out, "2026-05-05 10:00")) << berlin.out;
   EXPECT_TRUE(Has(berlin.out, "2026-05-05 11:30")) << berlin.out;
+}
+
+TEST_F(TasksTimeE2e, MomentsAsPeopleTypeThemAreLocalTimesOfEachZone) {
+  Login();
+  // Two typed forms per run, as --start and --end; the instants sent are UTC.
+  const struct Case {
+    const char* start;
+    const char* end;
+    const char* utc;     // start and end with TZ=UTC
+    const char* berlin;  // with TZ=Europe/Berlin
+  } cases[] = {
+      {"2025-12-01 9:30", "Dec 1, 2025 9:30:15 PM", "2025-12-01T09:30:00Z 2025-12-01T21:30:15Z",
+       "2025-12-01T08:30:00Z 2025-12-01T20:30:15Z"},
+      {"10/20/2025 09:30", "2025-10-20 13:30 +02:00", "2025-10-20T09:30:00Z 2025-10-20T11:30:00Z",
+       "2025-10-20T07:30:00Z 2025-10-20T11:30:00Z"},
+      {"20 Oct 2025", "2025/10/20 9:30 AM", "2025-10-20T00:00:00Z 2025-10-20T09:30:00Z",
+       "2025-10-19T22:00:00Z 2025-10-20T07:30:00Z"},
+  };
+  auto entry = [&](const std::string& start, const std::string& end, const char* zone) {
+    RunResult r = Time({"add", "T5", "--start", start, "--end", end, "--dry-run", "--json"}, {{"TZ", zone}});
+    EXPECT_EQ(r.exit_code, 0) << start << " in " << zone << ": " << r.err;
+    return r.exit_code == 0 ? Json::parse(r.out)["entry"] : Json::object();
+  };
+  auto span = [](const Json& e) { return e.value("start", "") + " " + e.value("end", ""); };
+  for (const auto& c : cases) {
+    EXPECT_EQ(span(entry(c.start, c.end, "UTC")), c.utc) << c.start;
+    EXPECT_EQ(span(entry(c.start, c.end, "Europe/Berlin")), c.berlin) << c.start;
+  }
+  // Times alone are of today in the zone: its midnight and 30 seconds later.
+  const std::pair<const char*, std::vector<const char*>> zones[] = {{"UTC", {"+00:00"}},
+                                                                     {"Europe/Berlin", {"+01:00", "+02:00"}}};
+  for (const auto& [zone, offsets] : zones) {
+    const Json today = entry("12:00 AM", "0:00:30", zone);
+    const auto start = zorv::DateTimeOffset::Parse(today.value("start", ""));
+    const auto end = zorv::DateTimeOffset::Parse(today.value("end", ""));
+    ASSERT_TRUE(start && end) << zone << ": " << today;
+    bool midnight = false;
+    for (const char* offset : offsets)
+      midnight = midnight || *start == *zorv::DateTimeOffset::Parse(today.value("date", "") + "T00:00:00" + offset);
+    EXPECT_TRUE(midnight) << zone << ": " << today;
+    EXPECT_EQ(end->Utc() - start->Utc(), std::chrono::seconds(30)) << zone;
+  }
+  EXPECT_EQ(Changes(), 0u);
 }
 
 TEST_F(TasksTimeE2e, DryRunsChangeNothingAndRealChangesSayWhatHappened) {

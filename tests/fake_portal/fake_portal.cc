@@ -1,11 +1,14 @@
 #include "fake_portal/fake_portal.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
 #include <sys/socket.h>
 
 #include <httplib.h>
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <regex>
 #include <stdexcept>
 
@@ -32,6 +35,27 @@ void InstallHealth(FakePortal& portal) {
   });
 }
 RouteRegistrar health(&InstallHealth);
+
+int PortOf(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  return -1;
+}
+
+// The connection a request came on: the server hands its handlers no socket, so it is
+// found among the process's descriptors by its two ports.
+int ConnectionOf(const httplib::Request& req, int local_port) {
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    sockaddr_storage local{}, peer{};
+    socklen_t local_size = sizeof local, peer_size = sizeof peer;
+    if (getsockname(fd, reinterpret_cast<sockaddr*>(&local), &local_size) != 0 ||
+        getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peer_size) != 0)
+      continue;
+    if (PortOf(local) == local_port && PortOf(peer) == req.remote_port) return fd;
+  }
+  return -1;
+}
 
 }  // namespace
 
@@ -86,12 +110,13 @@ FakePortal::~FakePortal() {
 }
 
 void FakePortal::Stop() {
+  // Refused first, then held answers go: a client that has them finds the door shut.
+  server_->stop();
   {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
-  server_->stop();
 }
 
 std::string FakePortal::BaseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
@@ -160,10 +185,25 @@ bool FakePortal::ApplyScript(const httplib::Request& req, httplib::Response& res
   if (script.hold) script.hold();
   if (script.delay.count() > 0) Pause([] { return false; }, script.delay);
   if (script.pass) return false;
+  if (script.raw) {
+    const int fd = ConnectionOf(req, port_);
+    if (fd < 0) throw std::runtime_error("the connection of the request is not found");
+    if (!script.raw->empty()) send(fd, script.raw->data(), script.raw->size(), MSG_NOSIGNAL);
+    // Shut down, not closed: the server closes the descriptor itself once its answer fails.
+    shutdown(fd, SHUT_RDWR);
+    return true;
+  }
   res.status = script.status;
   for (const auto& [k, v] : script.headers) res.set_header(k, v);
   if (script.drop) {
     res.set_chunked_content_provider("application/json", [](size_t, httplib::DataSink&) { return false; });
+    return true;
+  }
+  if (script.stall) {
+    res.set_chunked_content_provider("application/json", [this](size_t, httplib::DataSink&) {
+      Pause([] { return false; }, kWaitBound);
+      return false;
+    });
     return true;
   }
   if (!script.body.empty()) res.set_content(script.body, script.content_type);
@@ -263,6 +303,9 @@ void FakePortal::Route(const std::string& method, const std::string& pattern, Ha
       if (delay.count() > 0) std::this_thread::sleep_for(delay);
       PassGate(req);
       if (!ApplyScript(req, res)) handler(*this, req, res);
+      // An answer that goes out after Stop: the client must not come back on its connection.
+      std::lock_guard lock(mutex_);
+      if (stopping_) res.set_header("Connection", "close");
     } catch (const std::exception& e) {
       Fail(req.method + " " + req.path + ": the route failed: " + e.what());
       res.status = 500;

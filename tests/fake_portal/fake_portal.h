@@ -43,6 +43,10 @@ struct Script {
   std::vector<std::pair<std::string, std::string>> headers;
   std::chrono::milliseconds delay{0};
   bool drop = false;  // close the connection in the middle of the answer
+  bool stall = false;  // after the head, the body never comes (until the portal stops)
+  // Instead of an answer, these bytes as they are, then the connection is closed: "" closes it
+  // without a word after the request was read; a head that lies or is malformed; a body cut short.
+  std::optional<std::string> raw;
   bool pass = false;  // after the delay, the route answers as usual (status and body unused)
   int times = 1;      // how many requests it answers; -1 for every request
   // Runs first, on the server's thread; it may block (see Hold) to keep the answer back.
@@ -131,7 +135,7 @@ class FakePortal {
   std::vector<std::string> Failures() const;
 
   httplib::Server& Server() { return *server_; }
-  // Stops serving: later connections are refused. Saves a test the server's header.
+  // Stops serving: later connections are refused, then held answers go out. Saves a test the server's header.
   void Stop();
 
  private:

@@ -74,6 +74,12 @@ bool Serve(FakePortal& portal, const std::string& file_id, httplib::Response& re
     size = files[file_id]["size"].get<int64_t>();
     body = files[file_id]["body"].get<std::string>();
   }
+  res.set_header("Content-Disposition", "attachment; filename=\"" + file_id + "\"");
+  // The server takes a provider of no length for a body that runs until the connection closes.
+  if (size == 0) {
+    res.set_content("", "application/octet-stream");
+    return true;
+  }
   Progress& progress = ProgressOf(portal);
   const int64_t stop = body == "whole" ? size : size / 2;
   auto provider = [&progress, size, stop, body](size_t offset, size_t length, httplib::DataSink& sink) {
@@ -94,7 +100,6 @@ bool Serve(FakePortal& portal, const std::string& file_id, httplib::Response& re
     progress.sent += static_cast<int64_t>(chunk.size());
     return true;
   };
-  res.set_header("Content-Disposition", "attachment; filename=\"" + file_id + "\"");
   res.set_content_provider(static_cast<size_t>(size), "application/octet-stream", provider);
   return true;
 }

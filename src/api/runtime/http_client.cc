@@ -9,6 +9,7 @@
 #include <mutex>
 #include <new>
 #include <stdexcept>
+#include <system_error>
 
 #include "api/errors.h"
 #include "api/runtime/curl_loader.h"
@@ -40,12 +41,17 @@ void CheckHeader(const std::string& name, const std::string& value) {
     throw std::invalid_argument("The value of the HTTP header '" + name + "' contains a line break.");
 }
 
+// The scheme and authority of an absolute address.
+std::optional<Uri> OriginOf(const std::string& url) {
+  size_t scheme_end = url.find("://");
+  if (scheme_end == std::string::npos) return std::nullopt;
+  return Uri::Parse(url.substr(0, url.find_first_of("/?#", scheme_end + 3)));
+}
+
 // Plain http is allowed only to this machine, because only this machine sees
 // what travels; a proxy named by http_proxy and friends would see it too.
 bool ToThisMachine(const std::string& url) {
-  size_t scheme_end = url.find("://");
-  if (scheme_end == std::string::npos) return false;
-  std::optional<Uri> origin = Uri::Parse(url.substr(0, url.find_first_of("/?#", scheme_end + 3)));
+  std::optional<Uri> origin = OriginOf(url);
   return origin && origin->HostIsLoopback();
 }
 
@@ -91,6 +97,9 @@ struct Exchange {
   const BodySink* sink = nullptr;
   std::exception_ptr sink_error;
   bool headers_done = false;
+  bool head_only = false;
+  bool once = false;  // the request may go out only once
+  int attempts = 0;
 
   bool Streaming() const { return sink && *sink && response.status >= 200 && response.status < 300; }
 };
@@ -114,6 +123,8 @@ size_t OnHeader(char* data, size_t size, size_t count, void* user) {
     if (k < rest.size()) x.response.reason = std::string(Trim(rest.substr(k)));
   } else if (line.empty()) {
     x.headers_done = x.response.status >= 200;
+    // Anything but n ends the transfer: a body that stalls or breaks off is never waited for.
+    if (x.headers_done && x.head_only) return 0;
   } else if (size_t colon = line.find(':'); colon != std::string_view::npos) {
     x.response.headers.emplace_back(std::string(Trim(line.substr(0, colon))),
                                     std::string(Trim(line.substr(colon + 1))));
@@ -137,6 +148,16 @@ size_t OnBody(char* data, size_t size, size_t count, void* user) {
   return n;
 }
 
+// libcurl sends a request again, unasked, when a kept-alive connection dies after the
+// request went out and before any answer. For anything but GET and HEAD the portal would
+// act twice, so the second attempt is refused before it sends a byte. (A body that
+// cannot be rewound would not stop a DELETE, which has none; a new connection for every
+// such request would cost a connection each.)
+int OnPrerequest(void* user, char*, char*, int, int) {
+  auto& x = *static_cast<Exchange*>(user);
+  return ++x.attempts > 1 && x.once ? CURL_PREREQFUNC_ABORT : CURL_PREREQFUNC_OK;
+}
+
 class HeaderList {
  public:
   explicit HeaderList(const curl::Api& api) : api_(api) {}
@@ -157,6 +178,44 @@ class HeaderList {
   const curl::Api& api_;
   curl_slist* list_ = nullptr;
 };
+
+// Failures after the request went out that say an answer came, if only a malformed one:
+// not the ones of a connection that broke under the request, nor a time-out.
+bool SaysAnAnswerCame(CURLcode code) {
+  return code != CURLE_GOT_NOTHING && code != CURLE_RECV_ERROR && code != CURLE_SEND_ERROR &&
+         code != CURLE_SEND_FAIL_REWIND && code != CURLE_OPERATION_TIMEDOUT && code != CURLE_ABORTED_BY_CALLBACK;
+}
+
+// What is known of a request that ended without a whole answer.
+NoAnswer WhatHappened(const curl::Api& c, CURL* easy, const HttpRequest& request, const Exchange& x, CURLcode code,
+                      const char* error_text, std::chrono::milliseconds limit) {
+  NoAnswer facts;
+  if (std::optional<Uri> origin = OriginOf(request.url)) {
+    facts.host = origin->host;
+    facts.origin = origin->SchemeAndAuthority();
+  }
+  long request_bytes = 0, head_bytes = 0;
+  c.easy_getinfo(easy, CURLINFO_REQUEST_SIZE, &request_bytes);
+  c.easy_getinfo(easy, CURLINFO_HEADER_SIZE, &head_bytes);
+  facts.sent = request_bytes > 0;
+  facts.answered = head_bytes > 0 || x.response.status > 0 || (facts.sent && SaysAnAnswerCame(code));
+  if (x.headers_done) facts.status = x.response.status;
+  if (code == CURLE_COULDNT_RESOLVE_HOST) {
+    facts.kind = NoAnswer::Kind::kHostNotFound;
+  } else if (code == CURLE_OPERATION_TIMEDOUT) {
+    facts.kind = NoAnswer::Kind::kTimeOut;
+    facts.limit = limit;
+    facts.stalled = x.Streaming() && x.headers_done;
+  } else {
+    facts.kind = facts.sent || facts.answered ? NoAnswer::Kind::kBroken : NoAnswer::Kind::kNoConnection;
+  }
+  long os_error = 0;
+  if (code == CURLE_COULDNT_CONNECT && c.easy_getinfo(easy, CURLINFO_OS_ERRNO, &os_error) == CURLE_OK && os_error)
+    facts.detail = std::generic_category().message(static_cast<int>(os_error));
+  else if (code != CURLE_GOT_NOTHING && code != CURLE_ABORTED_BY_CALLBACK)  // their words add nothing
+    facts.detail = error_text[0] ? error_text : c.easy_strerror(code);
+  return facts;
+}
 
 }  // namespace
 
@@ -285,6 +344,8 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
 
   Exchange x;
   x.sink = &sink;
+  x.head_only = request.head_only;
+  x.once = request.method != "GET" && request.method != "HEAD";
   char error_text[CURL_ERROR_SIZE] = {0};
   long timeout_ms = static_cast<long>(options.timeout.count());
 
@@ -305,10 +366,15 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
   set(CURLOPT_SHARE, share);
   // Other hosts take the proxy libcurl finds in the environment.
   if (ToThisMachine(request.url)) set(CURLOPT_PROXY, "");
+  if (x.once) {
+    set(CURLOPT_PREREQFUNCTION, &OnPrerequest);
+    set(CURLOPT_PREREQDATA, static_cast<void*>(&x));
+  }
+  const long stall_seconds = std::max(1L, timeout_ms / 1000);
   if (sink) {
     // A streamed body has no overall limit, only one on stalls.
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
-    set(CURLOPT_LOW_SPEED_TIME, std::max(1L, timeout_ms / 1000));
+    set(CURLOPT_LOW_SPEED_TIME, stall_seconds);
     // Large bodies in fewer, larger pieces: fewer turns of the loop below and fewer writes.
     set(CURLOPT_BUFFERSIZE, 256L * 1024);
   }
@@ -357,7 +423,8 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
     bool limited = !(x.Streaming() && x.headers_done);
     auto now = SteadyClock::now();
     if (limited && now >= deadline)
-      throw RequestTimeout("The request timed out after " + DurationText(options.timeout) + ".");
+      throw RequestTimeout("The request timed out after " + DurationText(options.timeout) + ".",
+                           WhatHappened(c, easy, request, x, CURLE_OPERATION_TIMEDOUT, "", options.timeout));
     int wait_ms = 1000;
     if (limited)
       wait_ms = static_cast<int>(std::clamp<int64_t>(
@@ -368,11 +435,16 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
   }
 
   if (x.sink_error) std::rethrow_exception(x.sink_error);
-  if (result == CURLE_OK) return std::move(x.response);
-  if (result == CURLE_OPERATION_TIMEDOUT)
-    throw RequestTimeout("The request timed out after " + DurationText(options.timeout) + ".");
+  if (result == CURLE_OK || (x.head_only && x.headers_done)) return std::move(x.response);
+  if (result == CURLE_OPERATION_TIMEDOUT) {
+    // libcurl's own limits: the connection's, or a streamed body's on stalls.
+    const auto limit =
+        x.Streaming() && x.headers_done ? std::chrono::milliseconds(stall_seconds * 1000) : options.timeout;
+    throw RequestTimeout("The request timed out after " + DurationText(limit) + ".",
+                         WhatHappened(c, easy, request, x, result, error_text, limit));
+  }
   std::string reason = error_text[0] ? error_text : c.easy_strerror(result);
-  throw HttpRequestError("The request failed: " + reason);
+  throw HttpRequestError("The request failed: " + reason, WhatHappened(c, easy, request, x, result, error_text, {}));
 }
 
 HttpClient::HttpClient() : HttpClient(Options{}) {}

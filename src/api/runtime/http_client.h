@@ -30,6 +30,8 @@ struct HttpRequest {
   std::string url;  // absolute http or https address
   HttpHeaders headers;
   std::optional<std::string> body;
+  // The answer is complete once its head is in; its body is not read.
+  bool head_only = false;
 };
 
 struct HttpResponse {
@@ -60,10 +62,12 @@ class HttpClient {
   HttpClient& operator=(const HttpClient&) = delete;
 
   // Sends one request and waits for its answer. Safe to call from several
-  // threads at once; sequential requests reuse the open connection.
-  // Throws HttpRequestError when there is no answer (also when libcurl is
-  // missing), RequestTimeout after the time-out, OperationCancelled when
-  // `cancel` fires, std::invalid_argument for a header with a line break.
+  // threads at once; sequential requests reuse the open connection. A request of
+  // any method but GET and HEAD is never sent twice, also when its connection dies
+  // before the answer. Throws HttpRequestError when there is no (whole) answer (also
+  // when libcurl is missing), RequestTimeout after the time-out, both with what
+  // is known of the failure (NoAnswer); OperationCancelled when `cancel` fires,
+  // std::invalid_argument for a header with a line break.
   // Curl's own defaults are kept out: no "Accept: */*" unless the request has
   // an Accept header, no "Expect: 100-continue", no form content type.
   virtual HttpResponse Send(const HttpRequest& request, const CancellationToken& cancel, const BodySink& sink = {});

@@ -81,12 +81,8 @@ std::optional<std::string> RequestAdapter::SendPrimitiveStream(RequestInformatio
 
 bool RequestAdapter::SendStream(RequestInformation request, const ErrorMappings* errors,
                                 const CancellationToken& cancel, const BodySink& sink) const {
-  bool received = false;
-  HttpResponse response = Exchange(request, errors, cancel, [&](std::string_view chunk) {
-    received = received || !chunk.empty();
-    sink(chunk);
-  });
-  return received && response.status != 204;
+  // An empty body is content too (an empty file); only 204 says there is none.
+  return Exchange(request, errors, cancel, sink).status != 204;
 }
 
 }  // namespace zorv

@@ -56,7 +56,7 @@ class RequestAdapter {
   std::optional<std::string> SendPrimitiveStream(RequestInformation request, const ErrorMappings* errors,
                                                  const CancellationToken& cancel) const;
 
-  // Passes the body of a successful answer to `sink` piece by piece; false when there was none.
+  // Passes the body of a successful answer to `sink` piece by piece; false for 204, which has none.
   bool SendStream(RequestInformation request, const ErrorMappings* errors, const CancellationToken& cancel,
                   const BodySink& sink) const;
 

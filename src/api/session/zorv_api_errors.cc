@@ -1,6 +1,8 @@
 #include "api/session/zorv_api_errors.h"
 
+#include <chrono>
 #include <exception>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -45,6 +47,45 @@ std::string MessageOf(const std::exception_ptr& failure) {
   return "Unknown failure.";
 }
 
+std::string LimitText(std::chrono::milliseconds limit) {
+  if (limit.count() % 1000 == 0) return std::to_string(limit.count() / 1000) + " s";
+  return std::to_string(limit.count()) + " ms";
+}
+
+std::string InBrackets(const std::string& detail) { return detail.empty() ? "" : " (" + detail + ")"; }
+
+// What happened to a request without a (whole) answer, with the host named.
+std::string NoAnswerText(const NoAnswer& facts) {
+  const std::string& at = facts.origin;
+  if (at.empty()) return kUnreachable;
+  switch (facts.kind) {
+    case NoAnswer::Kind::kHostNotFound:
+      return "Cannot reach the ZORV API: the host " + facts.host + " was not found. Check the host URL.";
+    case NoAnswer::Kind::kTimeOut: {
+      const std::string limit = LimitText(facts.limit);
+      if (!facts.sent)
+        return "Cannot reach the ZORV API: no connection to " + at + " within " + limit + ". Check the host URL.";
+      if (facts.stalled)
+        return "The answer of the ZORV API at " + at + " stopped: nothing more came for " + limit + ".";
+      if (!facts.answered) return "The ZORV API at " + at + " sent no answer within " + limit + ".";
+      return "The answer of the ZORV API at " + at + " did not come in whole within " + limit + ".";
+    }
+    case NoAnswer::Kind::kBroken:
+      if (!facts.answered) return "The connection to the ZORV API at " + at + " broke before an answer came.";
+      return "The answer of the ZORV API at " + at + " broke off or was malformed" + InBrackets(facts.detail) + ".";
+    case NoAnswer::Kind::kNoConnection:
+    case NoAnswer::Kind::kOther:
+      break;
+  }
+  return "Cannot reach the ZORV API: could not connect to " + at + InBrackets(facts.detail) + ". Check the host URL.";
+}
+
+const NoAnswer* FactsOf(const std::exception& failure) {
+  if (const auto* e = dynamic_cast<const HttpRequestError*>(&failure)) return &e->Facts();
+  if (const auto* e = dynamic_cast<const RequestTimeout*>(&failure)) return &e->Facts();
+  return nullptr;
+}
+
 }  // namespace
 
 bool IsNoAnswer(const std::exception& failure) {
@@ -73,6 +114,11 @@ std::optional<std::string> TryGetProblemText(const std::exception_ptr& failure) 
   return std::nullopt;
 }
 
+ZorvApiException ForChange(const ZorvApiException& e) {
+  if (!e.AnswerLost()) return e;
+  return e.Rewrapped(std::string(e.what()) + " " + kMayHaveChanged);
+}
+
 ZorvApiException Map(const std::exception_ptr& failure, std::string_view context,
                      const std::optional<std::string>& unauthorized_text) {
   if (const auto* mapped = As<ZorvApiException>(failure)) return *mapped;
@@ -93,7 +139,7 @@ ZorvApiException Map(const std::exception_ptr& failure, std::string_view context
     detail = *problem;
   } else if (!api) {
     const auto* e = As<std::exception>(failure);
-    if (e && IsNoAnswer(*e)) return ZorvApiException(kUnreachable, std::nullopt, false, failure);
+    if (e && IsNoAnswer(*e)) return ZorvApiException(NoAnswerText(*FactsOf(*e)), std::nullopt, false, failure);
     return ZorvApiException(std::string(context) + " " + MessageOf(failure), std::nullopt, false, failure);
   } else {
     std::string message = api->what();

@@ -127,7 +127,10 @@ int RunAsync(const CliContext& context, const ParseResult& result, bool json, co
     response = scope.CreateRawClient(context, host)->SendAsync(raw, cancel);
   } catch (const std::exception& e) {
     if (!ZorvApiErrors::IsNoAnswer(e) || cancel.IsCancelled()) throw;
-    throw ZorvApiErrors::Map(std::current_exception(), "The request failed.", std::nullopt);
+    ZorvApiException mapped = ZorvApiErrors::Map(std::current_exception(), "The request failed.", std::nullopt);
+    // A request of the user's own may change anything but a GET.
+    if (raw.Method != "GET") throw ZorvApiErrors::ForChange(mapped);
+    throw mapped;
   }
 
   if (response.IsSuccess() && output) {

@@ -58,11 +58,15 @@ std::optional<int> Run(const std::vector<std::string>& arguments) {
 void EditUserPath(const PathEdit& edit, const std::string& home, const std::string& folder) {
   // A linked profile (a dotfiles checkout, say) stays a link: the atomic write replaces what it names.
   const std::string file = (std::filesystem::path(home) / ".profile").string();
-  const std::string profile = ReadFileIfExists(file).value_or("");
-  const std::optional<std::string> current = ProfilePathBlock::Read(profile, file);
+  const std::optional<std::string> profile = ReadFileIfExists(file);
+  const std::optional<std::string> current = ProfilePathBlock::Read(profile.value_or(""), file);
   const std::string updated = edit(current, folder);
   if (updated == current.value_or("")) return;
-  WriteFileAtomically(file, ProfilePathBlock::Write(profile, updated, file), ModeOf(file, 0644));
+  const std::optional<std::string> content = ProfilePathBlock::Write(profile, updated, file);
+  if (content)
+    WriteFileAtomically(file, *content, ModeOf(file, 0644));
+  else
+    std::filesystem::remove(FollowLinks(file));  // what the install created; a link stays as it was before
 }
 
 void AddInstallDirectoryToPath(const std::string& home, const std::string& folder) {

@@ -12,6 +12,10 @@ constexpr std::string_view kNote =
 constexpr std::string_view kJoinedNote =
     "# Added by the zorv installer, with the line break before it, and removed by its uninstaller; zorv changes "
     "nothing else outside this block.";
+// When there was no profile the block says so, so that the uninstaller leaves none behind.
+constexpr std::string_view kCreatedNote =
+    "# Added by the zorv installer, which created this file, and removed by its uninstaller, with the file when "
+    "nothing else is in it; zorv changes nothing outside this block.";
 // ${PATH:+...} so an empty PATH never gains an empty entry (which would mean the current folder).
 constexpr std::string_view kExport = "export PATH=\"${PATH:+$PATH:}\"";
 
@@ -89,10 +93,17 @@ std::optional<std::string> Unquote(std::string_view word) {
   return out;
 }
 
-std::string BlockLines(std::string_view value, bool joined) {
+// How the block came into the profile, as its note line says.
+enum class Origin { Appended, Joined, Created };
+
+std::string_view NoteOf(Origin origin) {
+  return origin == Origin::Joined ? kJoinedNote : origin == Origin::Created ? kCreatedNote : kNote;
+}
+
+std::string BlockLines(std::string_view value, Origin origin) {
   // Appended piece by piece: g++ 12 warns falsely (-Warray-bounds) on the chain of operator+.
   std::string out;
-  for (std::string_view line : {kBegin, joined ? kJoinedNote : kNote}) (out += line) += '\n';
+  for (std::string_view line : {kBegin, NoteOf(origin)}) (out += line) += '\n';
   ((out += kExport) += Quote(value)) += '\n';
   (out += kEnd) += '\n';
   return out;
@@ -100,17 +111,20 @@ std::string BlockLines(std::string_view value, bool joined) {
 
 struct Content {
   std::string value;
-  bool joined = false;  // the installer ended the line before the block
+  Origin origin = Origin::Appended;
 };
 
 Content ReadBody(std::string_view body, const std::string& file) {
   size_t next;
   std::string_view note = LineAt(body, 0, next);
   std::string_view line = LineAt(body, next, next);
-  if ((note != kNote && note != kJoinedNote) || next != body.size() || !line.starts_with(kExport)) Unreadable(file);
+  std::optional<Origin> origin;
+  for (Origin candidate : {Origin::Appended, Origin::Joined, Origin::Created})
+    if (note == NoteOf(candidate)) origin = candidate;
+  if (!origin || next != body.size() || !line.starts_with(kExport)) Unreadable(file);
   std::optional<std::string> value = Unquote(line.substr(kExport.size()));
   if (!value) Unreadable(file);
-  return {*value, note == kJoinedNote};
+  return {*value, *origin};
 }
 
 }  // namespace
@@ -121,25 +135,28 @@ std::optional<std::string> Read(std::string_view profile, const std::string& fil
   return ReadBody(block->body, file).value;
 }
 
-std::string Write(std::string_view profile, std::string_view value, const std::string& file) {
-  std::optional<Block> block = Find(profile, file);
-  std::string out;
+std::optional<std::string> Write(std::optional<std::string_view> profile, std::string_view value,
+                                 const std::string& file) {
+  const std::string_view text = profile.value_or("");
+  std::optional<Block> block = Find(text, file);
   if (block) {
-    const bool joined = ReadBody(block->body, file).joined;  // a block edited by hand is never replaced
-    out = std::string(profile.substr(0, block->begin));
+    const Origin origin = ReadBody(block->body, file).origin;  // a block edited by hand is never replaced
+    std::string out(text.substr(0, block->begin));
     if (!value.empty()) {
-      out += BlockLines(value, joined);
-    } else if (joined && block->end == profile.size() && out.ends_with('\n')) {
+      out += BlockLines(value, origin);
+    } else if (origin == Origin::Joined && block->end == text.size() && out.ends_with('\n')) {
       out.pop_back();  // the line break the installer added; kept when lines follow the block
     }
-    out += profile.substr(block->end);
+    out += text.substr(block->end);
+    if (value.empty() && origin == Origin::Created && out.empty()) return std::nullopt;
     return out;
   }
-  if (value.empty()) return std::string(profile);
-  out = std::string(profile);
+  if (value.empty()) return profile ? std::optional<std::string>(*profile) : std::nullopt;
+  if (!profile) return BlockLines(value, Origin::Created);
+  std::string out(text);
   const bool joined = !out.empty() && out.back() != '\n';
   if (joined) out += '\n';
-  return out + BlockLines(value, joined);
+  return out + BlockLines(value, joined ? Origin::Joined : Origin::Appended);
 }
 
 }  // namespace zorv::ProfilePathBlock

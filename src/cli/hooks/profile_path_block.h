@@ -16,8 +16,11 @@ inline constexpr std::string_view kEnd = "# <<< zorv PATH <<<";
 // naming `file`.
 std::optional<std::string> Read(std::string_view profile, const std::string& file);
 
-// `profile` with the block holding `value`: replaced in place, appended when missing, removed
-// when `value` is empty. `value` must hold no line break.
-std::string Write(std::string_view profile, std::string_view value, const std::string& file);
+// `profile` (none: there is no such file) with the block holding `value`: replaced in place,
+// appended when missing, removed when `value` is empty. A block that the installer wrote into a
+// new file goes with the file when nothing else is in it: the result is then none. `value` must
+// hold no line break.
+std::optional<std::string> Write(std::optional<std::string_view> profile, std::string_view value,
+                                 const std::string& file);
 
 }  // namespace zorv::ProfilePathBlock

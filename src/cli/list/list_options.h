@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "cli/command.h"
 #include "core/query/paging.h"
@@ -28,12 +29,19 @@ class ListOptions {
   // The option whose value "-" was read from standard input, and the text read.
   using ReplacedValue = std::pair<std::string, std::string>;
 
-  // "zorv", the parsed tokens without --page and its value, then "--page <next_page>".
+  // "zorv", the parsed tokens without --page and its value, then "--page <next_page>", as one
+  // CommandLine.
   static std::string NextPageCommand(const ParseResult& result, int next_page,
                                      const std::optional<ReplacedValue>& replaced = std::nullopt);
 
-  // A token as a POSIX shell reads it back: unchanged when it is made only of safe
-  // characters and does not begin with "@", else in single quotes.
+  // The words as one POSIX shell command line that passes them on byte for byte and shows a
+  // terminal no control or bidirectional character. A word that ends in a line break makes it a
+  // subshell that first defines the variable such a word reads.
+  static std::string CommandLine(const std::vector<std::string>& words);
+
+  // A token as a POSIX shell reads it back: unchanged when it is made only of safe characters
+  // and does not begin with "@"; in single quotes when a terminal may show it as it is; else
+  // as "$(printf '...')" with octal escapes (its final line breaks need CommandLine).
   static std::string Quote(std::string_view token);
 
  private:

@@ -43,14 +43,15 @@ OverviewSession Known(const std::string& state, const AuthStatus& status, std::o
   return {state, status.Username, status.DisplayName, std::move(detail)};
 }
 
-// "/health" without a token; only the status counts.
+// "/health" without a token; only the status counts, so the answer is in with its head.
 int ProbeHealth(const CliContext& context, const Uri& host, const CancellationToken& cancel) {
   RawUriResult address = ZorvRawClient::TryBuildUri(host, "/health");
   if (!address.Success) throw std::invalid_argument(*address.Error);
   if (!context.HttpClientFactory) throw std::logic_error("the context has no HTTP client factory");
   std::shared_ptr<HttpClient> http = context.HttpClientFactory();
   HttpRequest request{"GET", address.Value->ToString(), {}, std::nullopt};
-  return http->Send(request, cancel, [](std::string_view) {}).status;
+  request.head_only = true;
+  return http->Send(request, cancel).status;
 }
 
 bool IsCommandWord(char c) { return c >= 'a' && c <= 'z'; }

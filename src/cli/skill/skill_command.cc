@@ -92,10 +92,12 @@ std::string StateColor(const std::string& state) {
 }
 
 std::string RepairCommand(const std::vector<std::string>& names, const std::optional<std::string>& folder) {
-  std::string command = "zorv skill install";
-  if (folder) return command + " --dir " + ListOptions::Quote(*folder);
-  for (const auto& name : names) command += " --target " + ListOptions::Quote(name);
-  return command;
+  std::vector<std::string> words = {"zorv", "skill", "install"};
+  if (folder)
+    words.insert(words.end(), {"--dir", *folder});
+  else
+    for (const auto& name : names) words.insert(words.end(), {"--target", name});
+  return ListOptions::CommandLine(words);
 }
 
 void Write(const CliContext& context, const ParseResult& result, const std::vector<SkillTargetOutput>& targets,

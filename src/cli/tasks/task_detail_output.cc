@@ -40,11 +40,6 @@ std::string Numbered(std::string_view prefix, const std::optional<int>& number) 
 
 std::string OneLine(std::string_view text) { return TextLayout::ReplaceLineEndings(text, " "); }
 
-// Hours to two decimals, halves to even.
-double Hundredths(double hours) { return std::nearbyint(hours * 100) / 100; }
-
-double HoursOf(Ticks ticks) { return static_cast<double>(ticks.count()) / 36'000'000'000.0; }
-
 // The first four columns never wrap; the third is right-aligned; the fifth wraps.
 BlockPtr LedgerGrid(std::vector<std::vector<BlockPtr>> rows, const std::string& total) {
   const GridColumn fixed{.NoWrap = true};
@@ -177,20 +172,19 @@ BlockPtr BillingBody(const std::vector<TaskBillingEntry>& entries) {
 BlockPtr TimeBody(const std::vector<TimeEntry>& records, const DateTimeOffset& now) {
   if (records.empty()) return Blocks::Text("No time records.", CellStyle::Grey());
   std::vector<std::vector<BlockPtr>> rows;
-  double total = 0;
   for (const auto& record : records) {
-    const double elapsed = HoursOf(TimeEntry::ElapsedAt(record, now));
-    total += elapsed;
     // The record's own day, in the offset it was written in.
     const std::string day = record.Date ? record.Date->ToIso().substr(0, 10) : "";
-    const std::string hours = record.IsRunning() ? TaskDetailColumns::HoursText(Hundredths(elapsed)) + " running"
-                                                 : TaskDetailColumns::HoursText(record.Hours);
+    const std::string hours = record.IsRunning()
+                                  ? TaskDetailColumns::HoursText(TimeEntry::ShownHours(record, now)) + " running"
+                                  : TaskDetailColumns::HoursText(record.Hours);
     std::string about = record.Activities.empty() ? record.Title : record.Activities;
     if (!record.IsInternal()) about += " (" + record.TypeName() + ")";
     rows.push_back({Blocks::Text(Numbered("B", record.Number), CellStyle::Teal()), Blocks::Text(day, CellStyle::Grey()),
                     Blocks::Text(hours), Blocks::Text(record.Executer), Blocks::Text(OneLine(about))});
   }
-  return LedgerGrid(std::move(rows), "Total " + TaskDetailColumns::HoursText(Hundredths(total)) + ".");
+  const std::string total = TaskDetailColumns::HoursText(TimeEntry::TotalHours(records, now));
+  return LedgerGrid(std::move(rows), "Total " + total + ".");
 }
 
 std::string RelationText(const TaskLinkInfo& link) {

@@ -1,5 +1,8 @@
 #include "cli/tasks/time_output.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <ostream>
 
 #include "cli/tasks/task_status_output.h"
@@ -24,10 +27,17 @@ Json Strings(const std::vector<std::string>& texts) {
   return array;
 }
 
+// Stored hours added up, then to the minute; running records as far as they ran.
 Ticks Summed(const std::vector<TimeEntry>& entries, const DateTimeOffset& now) {
-  Ticks sum{0};
-  for (const auto& entry : entries) sum += TimeEntry::ElapsedAt(entry, now);
-  return sum;
+  double stored = 0;
+  Ticks running{0};
+  for (const auto& entry : entries) {
+    if (entry.IsRunning())
+      running += TimeEntry::ElapsedAt(entry, now);
+    else
+      stored += entry.Hours;
+  }
+  return StoredSpan(stored) + running;
 }
 
 bool AnyRunning(const std::vector<TimeEntry>& entries) {
@@ -35,9 +45,6 @@ bool AnyRunning(const std::vector<TimeEntry>& entries) {
     if (entry.IsRunning()) return true;
   return false;
 }
-
-// The stored hours, also of a record the portal sent without its end.
-Ticks Stored(const TimeEntry& entry) { return TimeEntry::ElapsedAt(entry, DateTimeOffset::UtcNow()); }
 
 std::string Terminal(const std::string& text) { return utf8::ForTerminal(text); }
 
@@ -49,11 +56,27 @@ void WriteDetails(std::ostream& out, const Palette& palette, const TimeEntry& en
 }  // namespace
 
 std::string Duration(Ticks span) {
-  const long long seconds = std::chrono::duration_cast<std::chrono::seconds>(span).count();
-  if (seconds < 60) return std::to_string(seconds < 0 ? 0 : seconds) + "s";
+  long long seconds = std::chrono::duration_cast<std::chrono::seconds>(span).count();
+  // Only stored hours can be negative; they keep their sign.
+  const std::string sign = seconds < 0 ? "-" : "";
+  seconds = std::llabs(seconds);
+  if (seconds < 60) return sign + std::to_string(seconds) + "s";
   const long long hours = seconds / 3600, minutes = seconds / 60 % 60;
-  if (hours == 0) return std::to_string(minutes) + "m";
-  return std::to_string(hours) + "h " + (minutes < 10 ? "0" : "") + std::to_string(minutes) + "m";
+  if (hours == 0) return sign + std::to_string(minutes) + "m";
+  return sign + std::to_string(hours) + "h " + (minutes < 10 ? "0" : "") + std::to_string(minutes) + "m";
+}
+
+Ticks StoredSpan(double hours) {
+  // Far beyond any record, and inside the range of the tick count.
+  constexpr double kMaxHours = 1e8;
+  if (std::isnan(hours)) return Ticks{0};
+  double minutes = std::nearbyint(std::clamp(hours, -kMaxHours, kMaxHours) * 60);
+  if (minutes == 0 && hours != 0) minutes = hours > 0 ? 1 : -1;
+  return std::chrono::minutes{static_cast<long long>(minutes)};
+}
+
+Ticks Shown(const TimeEntry& entry, const DateTimeOffset& now) {
+  return entry.IsRunning() ? TimeEntry::ElapsedAt(entry, now) : StoredSpan(entry.Hours);
 }
 
 std::string LocalTime(const std::optional<DateTimeOffset>& time) { return time ? time->LocalText() : "-"; }
@@ -92,7 +115,7 @@ Json ListJson(const TaskTimeList& list, const DateTimeOffset& now, const std::ve
           {"page", page.Page},
           {"limit", page.Limit},
           {"hasMore", page.HasMore()},
-          {"totalHours", TimeEntry::RoundHours(TimeEntry::InHours(Summed(list.Entries, now)))},
+          {"totalHours", TimeEntry::TotalHours(list.Entries, now)},
           {"running", AnyRunning(list.Entries)},
           {"entries", Records(list.Entries, now)},
           {"warnings", Strings(warnings)}};
@@ -128,7 +151,7 @@ void WriteEntries(const RichTables::Console& console, const std::vector<TimeEntr
                     entry.Executer.empty() ? "-" : entry.Executer,
                     LocalTime(entry.Start),
                     entry.IsRunning() ? "running" : LocalTime(entry.End),
-                    Duration(TimeEntry::ElapsedAt(entry, now)),
+                    Duration(Shown(entry, now)),
                     entry.TypeName(),
                     entry.Title});
   RichTables::Write(console, {"No", "Date", "Who", "From", "To", "Time", "Type", "Title"}, rows,
@@ -153,7 +176,7 @@ void WriteStart(const RichTables::Console& console, const TimeStartResult& resul
   std::ostream& out = *console.Out;
   if (result.Stopped)
     out << console.Colors.Yellow("Stopped") << ' ' << Terminal(TaskLabel(*result.Stopped)) << " after "
-        << Duration(Stored(*result.Stopped)) << ".\n";
+        << Duration(StoredSpan(result.Stopped->Hours)) << ".\n";
   if (!result.Started) return;
   if (result.AlreadyRunning)
     out << Terminal(TaskLabel(*result.Started)) << " is already being tracked ("
@@ -169,7 +192,7 @@ void WriteStop(const RichTables::Console& console, const std::optional<TimeEntry
     return;
   }
   out << console.Colors.Green("Stopped") << ' ' << Terminal(TaskLabel(*entry)) << " after "
-      << Duration(Stored(*entry)) << ".\n";
+      << Duration(StoredSpan(entry->Hours)) << ".\n";
 }
 
 void WriteList(const RichTables::Console& console, const TaskTimeList& list, const DateTimeOffset& now,

@@ -34,6 +34,10 @@ void WriteConvert(const RichTables::Console& console, const TimeConvertResult& r
 void WriteEntries(const RichTables::Console& console, const std::vector<TimeEntry>& entries, const DateTimeOffset& now);
 // 42s, 5m, 1h 05m, 26h 00m.
 std::string Duration(Ticks span);
+// Stored hours to the nearest minute; hours that are not zero show at least one minute.
+Ticks StoredSpan(double hours);
+// What the Time column shows: the stored hours, or the time a running record has run so far.
+Ticks Shown(const TimeEntry& entry, const DateTimeOffset& now);
 // Local "yyyy-MM-dd HH:mm", "-" without one.
 std::string LocalTime(const std::optional<DateTimeOffset>& time);
 // "T10211 Login page", or the title alone without a task number.

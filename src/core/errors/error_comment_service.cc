@@ -2,6 +2,7 @@
 
 #include "api/generated/models.h"
 #include "api/generated/zorv_api_client.h"
+#include "api/session/zorv_api_errors.h"
 #include "api/session/zorv_api_session.h"
 #include "core/errors.h"
 #include "core/errors/error_detail_columns.h"
@@ -23,19 +24,24 @@ ErrorCommentResult ErrorCommentService::AddAsync(const ResolvedProduct& product,
   // The exception alone: no further load, just the error itself.
   static const std::vector<Column<ErrorDetail>> fields = ErrorDetailColumns::All().Select("exception");
   ErrorDetailService loader(TaskChange::Host(host_), session_, warn_);
-  const ErrorDetail error = loader.LoadAsync(product, reference, fields, 1, cancel);
+  const ErrorDetail error = loader.LoadToChangeAsync(product, reference, fields, cancel);
   ErrorCommentResult result{error.Id.value_or(Guid()), error.Number, error.Title(), std::string(text::Trim(*comment)),
                             std::nullopt, "", dry_run};
   if (dry_run) return result;
   models::CreateApplicationErrorHistoryCommentRequestParameters body;
   body.ProductId = product.Id;
   body.Text = result.Text;
-  const Json answer = session_->SendJsonAsync(
-      [&](const ZorvApiClient& client) {
-        return client.Api().Errors().ApplicationErrors().Item(result.Id).History().Comments().ToPostRequestInformation(
-            body);
-      },
-      "Could not add the comment.", cancel);
+  Json answer;
+  try {
+    answer = session_->SendJsonAsync(
+        [&](const ZorvApiClient& client) {
+          return client.Api().Errors().ApplicationErrors().Item(result.Id).History().Comments()
+              .ToPostRequestInformation(body);
+        },
+        "Could not add the comment.", cancel);
+  } catch (const ZorvApiException& e) {
+    throw ZorvApiErrors::ForChange(e);
+  }
   if (answer.is_object()) {
     result.Time = JsonRead::Date(answer, "timestemp");
     result.Author = JsonRead::Text(answer, "authorName").value_or("");

@@ -19,8 +19,6 @@
 namespace zorv {
 namespace {
 
-using Names = std::map<int, std::string>;
-
 std::string TextOr(const Json& object, std::string_view name) { return JsonRead::Text(object, name).value_or(""); }
 
 template <class E>
@@ -99,6 +97,48 @@ ErrorDetailService::ErrorDetailService(std::optional<std::string> host, std::sha
 ErrorDetail ErrorDetailService::LoadAsync(const ResolvedProduct& product, const ErrorReference& reference,
                                           const std::vector<Column<ErrorDetail>>& fields, int limit,
                                           const CancellationToken& cancel) {
+  return Load(product, reference, fields, limit, false, cancel);
+}
+
+ErrorDetail ErrorDetailService::LoadToChangeAsync(const ResolvedProduct& product, const ErrorReference& reference,
+                                                  const std::vector<Column<ErrorDetail>>& fields,
+                                                  const CancellationToken& cancel) {
+  return Load(product, reference, fields, 1, true, cancel);
+}
+
+std::shared_ptr<const ErrorDetailService::Names> ErrorDetailService::NamesOf(const ResolvedProduct& product,
+                                                                             bool components,
+                                                                             const CancellationToken& cancel) {
+  NameList& list = components ? components_ : versions_;
+  std::lock_guard lock(list.mutex);
+  if (list.names && list.product == product.Id) return list.names;
+  const char* type_name = components ? "Component" : "Version";
+  auto names = std::make_shared<Names>();
+  try {
+    LookupService lookup(session_, product.Id);
+    for (const auto& item : lookup.CustomValuesAsync(
+             components ? models::CustomValueType::Component : models::CustomValueType::Version, cancel))
+      (*names)[item.Id] = item.Name;
+  } catch (const ZorvApiException& failure) {
+    warn_(std::string("Could not load the ") + type_name + " names (" + failure.what() + "); those fields stay empty.");
+  }
+  list.product = product.Id;
+  list.names = names;
+  return names;
+}
+
+void ErrorDetailService::LoadNamesAsync(const ResolvedProduct& product, const std::vector<Column<ErrorDetail>>& fields,
+                                        const CancellationToken& cancel) {
+  const std::set<std::string> needs = ColumnSet<ErrorDetail>::NeedsOf(fields);
+  TaskGroup loads;
+  if (needs.contains("components")) loads.Run([&] { NamesOf(product, true, cancel); });
+  if (needs.contains("versions")) loads.Run([&] { NamesOf(product, false, cancel); });
+  loads.Wait();
+}
+
+ErrorDetail ErrorDetailService::Load(const ResolvedProduct& product, const ErrorReference& reference,
+                                     const std::vector<Column<ErrorDetail>>& fields, int limit, bool to_change,
+                                     const CancellationToken& cancel) {
   const std::set<std::string> needs = ColumnSet<ErrorDetail>::NeedsOf(fields);
 
   Guid id;
@@ -148,23 +188,21 @@ ErrorDetail ErrorDetailService::LoadAsync(const ResolvedProduct& product, const 
     throw;
   }
 
-  LookupService lookup(session_, product.Id);
-  Names components, versions;
+  // Acting on another error than the one named would change the wrong one.
+  const std::optional<Guid> sent_id = JsonRead::Id(error, "applicationErrorID");
+  const std::optional<int> sent_number = JsonRead::Int(error, "errorID");
+  const bool other_number = reference.Number && sent_number && sent_number != reference.Number;
+  if (to_change && ((sent_id && *sent_id != id) || other_number))
+    throw ZorvApiException("The ZORV sent another error for " + reference.ToString() + "; nothing was changed.");
+
+  auto no_names = std::make_shared<const Names>();
+  std::shared_ptr<const Names> components = no_names, versions = no_names;
   std::vector<TaskHistoryEntry> history;
   std::vector<ErrorReportInfo> reports;
-  auto names = [&](models::CustomValueType type, const char* type_name, Names& into) {
-    try {
-      for (const auto& item : lookup.CustomValuesAsync(type, cancel)) into[item.Id] = item.Name;
-    } catch (const ZorvApiException& failure) {
-      warn_(std::string("Could not load the ") + type_name + " names (" + failure.what() +
-            "); those fields stay empty.");
-    }
-  };
   {
     TaskGroup loads;
-    if (needs.contains("components"))
-      loads.Run([&] { names(models::CustomValueType::Component, "Component", components); });
-    if (needs.contains("versions")) loads.Run([&] { names(models::CustomValueType::Version, "Version", versions); });
+    if (needs.contains("components")) loads.Run([&] { components = NamesOf(product, true, cancel); });
+    if (needs.contains("versions")) loads.Run([&] { versions = NamesOf(product, false, cancel); });
     if (needs.contains("history"))
       loads.Run([&] {
         try {
@@ -214,7 +252,7 @@ ErrorDetail ErrorDetailService::LoadAsync(const ResolvedProduct& product, const 
   detail.CommentsTotal = static_cast<int>(comments.size());
   detail.History = Newest(history, limit);
   detail.HistoryTotal = static_cast<int>(history.size());
-  detail.Component = ErrorNames::NameIn(components, JsonRead::Int(error, "component"));
+  detail.Component = ErrorNames::NameIn(*components, JsonRead::Int(error, "component"));
   detail.Created = JsonRead::Date(error, "creationTime");
   detail.Creator = UserName(JsonRead::Child(error, "user"));
   detail.DevPriority = JsonRead::Int(error, "developmentPriority");
@@ -225,12 +263,13 @@ ErrorDetail ErrorDetailService::LoadAsync(const ResolvedProduct& product, const 
   detail.FixComment = EntryText::Clean(TextOr(error, "fixComment"));
   detail.Memo = EntryText::Clean(TextOr(error, "memo"));
   detail.StackTrace = EntryText::Clean(TextOr(error, "stackTrace"));
-  detail.FixedIn = ErrorNames::NameIn(versions, JsonRead::Int(error, "fixedWithVersionInt"));
+  detail.FixedIn = ErrorNames::NameIn(*versions, JsonRead::Int(error, "fixedWithVersionInt"));
   if (detail.FixedIn.empty()) detail.FixedIn = TextOr(error, "fixedWithVersion");
-  detail.Id = JsonRead::Id(error, "applicationErrorID").value_or(id);
-  detail.ImplementIn = ErrorNames::NameIn(versions, JsonRead::Int(error, "mustBeImplementedIn"));
+  detail.Id = sent_id.value_or(id);
+  detail.ImplementIn = ErrorNames::NameIn(*versions, JsonRead::Int(error, "mustBeImplementedIn"));
   detail.Modified = JsonRead::Date(error, "modified");
-  detail.Number = JsonRead::Int(error, "errorID");
+  // The number query found the error under the number named.
+  detail.Number = to_change && !sent_number ? reference.Number : sent_number;
   detail.Priority = JsonRead::Int(error, "userPriority");
   detail.ReportCount = JsonRead::Int(error, "linkedErrorReportCount");
   detail.Reports = std::move(reports);

@@ -4,7 +4,9 @@
 // reports. A further load that the portal fails becomes a warning.
 #pragma once
 
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,10 +32,40 @@ class ErrorDetailService {
   ErrorDetail LoadAsync(const ResolvedProduct& product, const ErrorReference& reference,
                         const std::vector<Column<ErrorDetail>>& fields, int limit, const CancellationToken& cancel);
 
+  // As LoadAsync with a limit of 1, for a command about to change the error: a record
+  // with another id, or another number than the one named, is refused with
+  // ZorvApiException "The ZORV sent another error for E90; nothing was changed.".
+  // A record without its number has the number it was named by.
+  ErrorDetail LoadToChangeAsync(const ResolvedProduct& product, const ErrorReference& reference,
+                                const std::vector<Column<ErrorDetail>>& fields, const CancellationToken& cancel);
+
+  // Loads at once the component and version names that `fields` need, so that the loads
+  // that follow send only their own requests.
+  void LoadNamesAsync(const ResolvedProduct& product, const std::vector<Column<ErrorDetail>>& fields,
+                      const CancellationToken& cancel);
+
  private:
+  using Names = std::map<int, std::string>;
+  // The names of one custom-value type. They belong to the product, so one load serves
+  // every error of this service; the lock is held while it loads, so it runs once.
+  struct NameList {
+    std::mutex mutex;
+    std::optional<Guid> product;
+    std::shared_ptr<const Names> names;
+  };
+
+  ErrorDetail Load(const ResolvedProduct& product, const ErrorReference& reference,
+                   const std::vector<Column<ErrorDetail>>& fields, int limit, bool to_change,
+                   const CancellationToken& cancel);
+  // A failed load is the warning and no names, also for the later loads.
+  std::shared_ptr<const Names> NamesOf(const ResolvedProduct& product, bool components,
+                                       const CancellationToken& cancel);
+
   std::optional<std::string> host_;
   std::shared_ptr<ZorvApiSession> session_;
   WarningCallback warn_;
+  NameList components_;
+  NameList versions_;
 };
 
 }  // namespace zorv

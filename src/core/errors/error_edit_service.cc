@@ -6,6 +6,7 @@
 #include "api/errors.h"
 #include "api/generated/models.h"
 #include "api/generated/zorv_api_client.h"
+#include "api/session/zorv_api_errors.h"
 #include "api/session/zorv_api_session.h"
 #include "core/errors.h"
 #include "core/errors/error_batch_load.h"
@@ -108,8 +109,9 @@ ErrorEditItem ErrorEditService::Plan(const ErrorDetail& error, const ErrorEditPl
 
 ZorvApiException ErrorEditService::Refused(const std::string& key, const std::string& detail,
                                            const std::vector<std::string>& changed, const ZorvApiException* cause) {
-  const std::string tail =
-      changed.empty() ? " Nothing was changed." : " Already changed: " + Joined(changed, ", ") + ".";
+  // A step whose answer was lost may have been made: "nothing" is then only true of the others.
+  const std::string nothing = cause && cause->AnswerLost() ? " Nothing else was changed." : " Nothing was changed.";
+  const std::string tail = changed.empty() ? nothing : " Already changed: " + Joined(changed, ", ") + ".";
   const std::string message = "Could not change the " + key + ": " + detail + tail;
   if (!cause) return ZorvApiException(message);
   return cause->Rewrapped(message);
@@ -209,7 +211,7 @@ ErrorEditResult ErrorEditService::EditAsync(const ResolvedProduct& product,
           },
           context, cancel);
     } catch (const ZorvApiException& e) {
-      throw Refused(key, e.what(), changed, &e);
+      throw Refused(key, ZorvApiErrors::ForChange(e).what(), changed, &e);
     }
     first = false;
     comment_sent = comment_sent || carried;
@@ -258,37 +260,38 @@ ErrorEditResult ErrorEditService::EditAsync(const ResolvedProduct& product,
   if (changed.empty()) return result;
 
   std::vector<ErrorReference> ids;
-  for (const auto& error : errors) ids.push_back(ErrorReference::ForId(error.Id.value_or(Guid())));
+  for (const auto& item : result.Errors) ids.push_back(ErrorReference::ForId(item.Id));
   std::vector<ErrorDetail> reloaded;
   try {
-    reloaded = ErrorBatchLoad::LoadAll(loader, product, ids, Fields(), cancel);
+    reloaded = ErrorBatchLoad::ReadBack(loader, product, ids, Fields(), cancel);
   } catch (const ZorvApiException& e) {
     // The changes happened: a failed read-back must not look like a failed edit.
     warn_("The changes were sent, but the errors could not be read again (" + std::string(e.what()) +
           "); the values shown are the ones requested.");
     return result;
   }
-  std::vector<ErrorEditItem> after;
-  for (const auto& again : reloaded)
-    for (const auto& planned : result.Errors)
-      if (again.Id && *again.Id == planned.Id) {
-        ErrorEditItem item{planned.Id, again.Number, again.Title(), planned.Changes};
-        for (auto& change : item.Changes) change.After = Value(again, change.Property);
-        after.push_back(std::move(item));
-        break;
-      }
-  for (const auto& planned : result.Errors)
-    for (const auto& item : after) {
-      if (item.Id != planned.Id) continue;
-      for (const auto& change : planned.Changes) {
-        const ErrorEditChange* stored = ChangeOf(item, change.Property);
-        if (!change.Changed() || !stored || stored->Changed()) continue;
-        ++result.NotStored;
-        warn_("The ZORV accepted the " + text::AsciiLower(change.Label) + " change of " + Label(item.Number) +
-              ", but the error still has '" + change.Before + "' there.");
-      }
+  // One read-back per planned error, in the same order.
+  for (size_t i = 0; i < result.Errors.size(); ++i) {
+    ErrorEditItem& item = result.Errors[i];
+    const ErrorDetail& again = reloaded[i];
+    if (again.Id != item.Id || (item.Number && again.Number && again.Number != item.Number)) {
+      // Another error's values would tell nothing about this one.
+      const std::string named = item.Number ? Label(item.Number) : item.Id.ToString();
+      warn_("The changes were sent, but the ZORV sent another error when " + named +
+            " was read again; the values shown for " + named + " are the ones requested.");
+      continue;
     }
-  result.Errors = std::move(after);
+    if (again.Number) item.Number = again.Number;
+    item.Name = again.Title();
+    for (auto& change : item.Changes) {
+      const bool planned = change.Changed();
+      change.After = Value(again, change.Property);
+      if (!planned || change.Changed()) continue;
+      ++result.NotStored;
+      warn_("The ZORV accepted the " + text::AsciiLower(change.Label) + " change of " + Label(item.Number) +
+            ", but the error still has '" + change.Before + "' there.");
+    }
+  }
   return result;
 }
 

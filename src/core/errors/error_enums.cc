@@ -2,6 +2,7 @@
 
 #include "core/errors.h"
 #include "util/text.h"
+#include "util/utf8.h"
 
 namespace zorv::ErrorEnums {
 namespace {
@@ -92,10 +93,11 @@ int32_t StatusNumber(models::ApplicationErrorStatus status) {
 
 std::string Normalize(std::string_view text) {
   std::string out;
-  for (char c : text) {
-    const bool ascii_alnum = (c >= 'a' && c <= 'z') || IsUpper(c) || (c >= '0' && c <= '9');
-    // Bytes of other characters stay, so a foreign letter never matches a member by vanishing.
-    if (ascii_alnum || static_cast<unsigned char>(c) >= 0x80) out += Lower(c);
+  // Dashes, spaces of every kind and marks drop out; a letter of another script stays, so it
+  // never matches a member by vanishing.
+  for (size_t i = 0; i < text.size();) {
+    const char32_t cp = utf8::Decode(text, i);
+    if (text::IsLetterOrDigit(cp)) utf8::Append(out, text::ToLowerInvariant(cp));
   }
   return out;
 }

@@ -30,7 +30,7 @@ std::string TypeText(models::ApplicationErrorType type);
 // The report list's numbering (0, 10, 20, 25 ...); 110 for anything outside New..Open.
 int32_t StatusNumber(models::ApplicationErrorStatus status);
 
-// Letters and digits only, lower-cased.
+// Letters of every script and decimal digits only, lower-cased; the rest drops out.
 std::string Normalize(std::string_view text);
 
 // The member `text` names, compared by Normalize of both sides. Throws QueryException

@@ -3,6 +3,7 @@
 #include "api/errors.h"
 #include "api/generated/models.h"
 #include "api/generated/zorv_api_client.h"
+#include "api/session/zorv_api_errors.h"
 #include "api/session/zorv_api_session.h"
 #include "core/errors.h"
 #include "core/errors/error_batch_load.h"
@@ -47,7 +48,7 @@ ErrorMergeResult ErrorMergeService::MergeAsync(const ResolvedProduct& product,
                                                const CancellationToken& cancel) {
   Check(sources, target);
   ErrorDetailService loader(TaskChange::Host(host_), session_, warn_);
-  const ErrorDetail before = loader.LoadAsync(product, target, Fields(), 1, cancel);
+  const ErrorDetail before = loader.LoadToChangeAsync(product, target, Fields(), cancel);
   const std::vector<ErrorDetail> loaded = ErrorBatchLoad::LoadAll(loader, product, sources, Fields(), cancel);
   ErrorMergeResult result{Part(before), before.ReportCount, {}, dry_run};
   for (const auto& source : loaded) {
@@ -59,15 +60,20 @@ ErrorMergeResult ErrorMergeService::MergeAsync(const ResolvedProduct& product,
   models::MergeApplicationErrorsRequestParameters body;
   body.ProductId = product.Id;
   body.TargetApplicationErrorId = result.Target.Id;
+  // Sources are named by number (Check), and the loader keeps the number named.
   std::vector<int32_t> numbers;
-  for (const auto& source : result.Sources) numbers.push_back(source.Number.value_or(0));
+  for (const auto& source : result.Sources) numbers.push_back(*source.Number);
   body.SourceErrorNumbers = numbers;
-  const std::optional<models::MergeApplicationErrorsResult> answer =
-      session_->SendAsync<models::MergeApplicationErrorsResult>(
-          [&](const ZorvApiClient& client) {
-            return client.Api().Errors().ApplicationErrors().Merge().ToPostRequestInformation(body);
-          },
-          "Could not merge the errors.", cancel);
+  std::optional<models::MergeApplicationErrorsResult> answer;
+  try {
+    answer = session_->SendAsync<models::MergeApplicationErrorsResult>(
+        [&](const ZorvApiClient& client) {
+          return client.Api().Errors().ApplicationErrors().Merge().ToPostRequestInformation(body);
+        },
+        "Could not merge the errors.", cancel);
+  } catch (const ZorvApiException& e) {
+    throw ZorvApiErrors::ForChange(e);
+  }
   if (answer && answer->Errors && !answer->Errors->empty()) {
     std::string texts;
     for (const auto& text : *answer->Errors) texts += (texts.empty() ? "" : " ") + text;

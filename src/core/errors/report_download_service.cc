@@ -210,20 +210,30 @@ long long ErrorReportDownloadService::SaveAsync(const ResolvedProduct& product, 
     unlink((target + ".part").c_str());  // left behind by an earlier run; a link is removed, not followed
   }
   PartFile part(target);
-  const bool received = session_->RunAsync(
-      [&](const ZorvApiClient& client) {
-        part.Restart();
-        return client.Api().Download().ErrorReportFile().GetAsync(
-            [&](std::string_view chunk) { part.Write(chunk); },
-            [&](auto& config) {
-              config.QueryParameters.ProductId = product.Id;
-              config.QueryParameters.ApplicationErrorReportId = report;
-              if (file.Id) config.QueryParameters.AdditionalErrorFileId = *file.Id;
-              config.QueryParameters.Inline = false;
-            },
-            cancel);
-      },
-      "Could not download " + file.Name + ".", cancel);
+  bool received = false;
+  try {
+    received = session_->RunAsync(
+        [&](const ZorvApiClient& client) {
+          part.Restart();
+          return client.Api().Download().ErrorReportFile().GetAsync(
+              [&](std::string_view chunk) { part.Write(chunk); },
+              [&](auto& config) {
+                config.QueryParameters.ProductId = product.Id;
+                config.QueryParameters.ApplicationErrorReportId = report;
+                if (file.Id) config.QueryParameters.AdditionalErrorFileId = *file.Id;
+                config.QueryParameters.Inline = false;
+              },
+              cancel);
+        },
+        "Could not download " + file.Name + ".", cancel);
+  } catch (const ZorvApiException& e) {
+    // The file had begun to arrive: its body broke off or stopped, a failed copy rather than an unreachable portal.
+    const NoAnswer* facts = e.InnerNoAnswer();
+    if (!facts || facts->status < 200 || facts->status > 299) throw;
+    const std::string arrived = part.Size() == 1 ? "1 byte" : std::to_string(part.Size()) + " bytes";
+    throw IoFailure(std::errc::io_error, "Could not download " + file.Name + ": " + e.what() + " " + arrived +
+                                             " had arrived; '" + target + "' was not saved.");
+  }
   if (!received) throw ZorvApiException("The ZORV sent no content for " + file.Name + ".");
   const long long bytes = part.Size();
   try {

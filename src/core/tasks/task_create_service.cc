@@ -6,6 +6,7 @@
 #include "api/errors.h"
 #include "api/generated/models.h"
 #include "api/generated/zorv_api_client.h"
+#include "api/session/zorv_api_errors.h"
 #include "api/session/zorv_api_session.h"
 #include "core/errors.h"
 #include "core/lookup/lookup_service.h"
@@ -62,7 +63,8 @@ TaskCreateResult TaskCreateService::CreateAsync(const ResolvedProduct& product,
           "Could not save the description.", cancel);
     } catch (const ZorvApiException& e) {
       throw TaskChange::Rewrap(e, "Task " + reference.ToString() +
-                                      " was created, but its description could not be saved: " + e.what());
+                                      " was created, but its description could not be saved: " +
+                                      ZorvApiErrors::ForChange(e).what());
     }
   }
 
@@ -117,7 +119,7 @@ std::pair<Guid, int> TaskCreateService::SaveAsync(const ResolvedProduct& product
   } catch (const ZorvApiException& e) {
     if (e.StatusCode() == 403)
       throw TaskChange::Rewrap(e, "You are not allowed to create tasks in this product (the claim CreateTask is needed).");
-    throw;
+    throw ZorvApiErrors::ForChange(e);
   }
   std::optional<Guid> id = JsonRead::Id(answer, "taskID");
   std::optional<int> number = JsonRead::Int(answer, "taskNumber");

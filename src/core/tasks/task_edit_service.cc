@@ -7,6 +7,7 @@
 #include "api/generated/model_codec.h"
 #include "api/generated/models.h"
 #include "api/generated/zorv_api_client.h"
+#include "api/session/zorv_api_errors.h"
 #include "api/session/zorv_api_session.h"
 #include "core/errors.h"
 #include "core/lookup/lookup_service.h"
@@ -103,12 +104,14 @@ TaskEditResult TaskEditService::EditAsync(const ResolvedProduct& product, const 
     try {
       SendAsync(change, product, *before.Id, cancel);
     } catch (const ZorvApiException& e) {
+      // A change whose answer was lost may have been made: "nothing" is then only true of the others.
       const std::string progress =
-          changed.empty() ? "Nothing was changed."
-                          : "Already changed: " + Joined(changed) + ". The remaining changes were not sent.";
+          !changed.empty() ? "Already changed: " + Joined(changed) + ". The remaining changes were not sent."
+          : e.AnswerLost() ? "Nothing else was changed."
+                           : "Nothing was changed.";
       const std::string reason = e.StatusCode() == 403
                                      ? "You are not allowed to change this (" + change.Requires + " is needed)."
-                                     : std::string(e.what());
+                                     : std::string(ZorvApiErrors::ForChange(e).what());
       throw TaskChange::Rewrap(e, "Could not change " + text::AsciiLower(change.Label) + " of " +
                                       reference.ToString() + ": " + reason + " " + progress);
     }

@@ -8,6 +8,7 @@
 #include "api/errors.h"
 #include "api/generated/models.h"
 #include "api/generated/zorv_api_client.h"
+#include "api/session/zorv_api_errors.h"
 #include "api/session/zorv_api_session.h"
 #include "core/errors.h"
 #include "core/lookup/lookup_service.h"
@@ -177,10 +178,13 @@ void TaskStatusService::SendAsync(const ResolvedProduct& product, const std::vec
         [&](const ZorvApiClient& client) { return client.Api().Tasks().Modifytask().PostAsync(command, {}, cancel); },
         "Could not set the status.", cancel);
   } catch (const ZorvApiException& e) {
+    const std::string prefix = "Could not set the status of " + labels + ": ";
+    // Sent with its answer lost, the one request may have changed every task.
+    if (e.AnswerLost()) throw TaskChange::Rewrap(e, prefix + ZorvApiErrors::ForChange(e).what());
     const std::string reason = e.StatusCode() == 403
                                    ? "You are not allowed to set the status (the claim SetTaskStatus is needed)."
                                    : std::string(e.what());
-    throw TaskChange::Rewrap(e, "Could not set the status of " + labels + ": " + reason + " Nothing was changed.");
+    throw TaskChange::Rewrap(e, prefix + reason + " Nothing was changed.");
   }
   if (answer && answer->ModifiedCount == 0) warn_("The ZORV did not report a changed task.");
 }

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "core/errors.h"
 #include "util/text.h"
@@ -14,34 +13,6 @@ constexpr double kTicksPerHour = 36'000'000'000.0;
 
 // "yyyy-MM-ddTHH:mm:ssZ" in UTC, no fraction.
 std::string UtcText(const DateTimeOffset& time) { return time.ToUtc().ToIso7().substr(0, 19) + "Z"; }
-
-std::optional<int> Digits(std::string_view text, size_t min, size_t max) {
-  if (text.size() < min || text.size() > max) return std::nullopt;
-  int value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    value = value * 10 + (c - '0');
-  }
-  return value;
-}
-
-// "2026-10-19"; the calendar checks the day.
-std::optional<std::chrono::year_month_day> IsoDate(std::string_view text) {
-  if (text.size() != 10 || text[4] != '-' || text[7] != '-') return std::nullopt;
-  auto y = Digits(text.substr(0, 4), 4, 4), m = Digits(text.substr(5, 2), 2, 2), d = Digits(text.substr(8, 2), 2, 2);
-  if (!y || !m || !d) return std::nullopt;
-  std::chrono::year_month_day day{std::chrono::year{*y}, std::chrono::month{static_cast<unsigned>(*m)},
-                                  std::chrono::day{static_cast<unsigned>(*d)}};
-  if (!day.ok()) return std::nullopt;
-  return day;
-}
-
-std::string DayText(const std::chrono::year_month_day& day) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02u-%02u", static_cast<int>(day.year()), static_cast<unsigned>(day.month()),
-                static_cast<unsigned>(day.day()));
-  return text;
-}
 
 QueryException InvalidValue(std::string_view value, std::string_view option, std::string_view advice) {
   return QueryException("Invalid value '" + std::string(value) + "' for " + std::string(option) + ". " +
@@ -78,8 +49,17 @@ TimeEntry TimeEntry::From(const models::BillingHour& hour) {
 
 Ticks TimeEntry::ElapsedAt(const TimeEntry& entry, const DateTimeOffset& now) {
   if (entry.IsRunning()) return now.Utc() > entry.Start->Utc() ? now.Utc() - entry.Start->Utc() : Ticks{0};
-  // Stored hours carry two decimals (36 seconds): to the nearest minute, 1.33 h is 1h 20m.
-  return std::chrono::round<std::chrono::minutes>(HoursSpan(entry.Hours));
+  return HoursSpan(entry.Hours);
+}
+
+double TimeEntry::ShownHours(const TimeEntry& entry, const DateTimeOffset& now) {
+  return RoundHours(entry.IsRunning() ? InHours(ElapsedAt(entry, now)) : entry.Hours);
+}
+
+double TimeEntry::TotalHours(const std::vector<TimeEntry>& entries, const DateTimeOffset& now) {
+  double sum = 0;
+  for (const auto& entry : entries) sum += ShownHours(entry, now);
+  return RoundHours(sum);
 }
 
 Ticks TimeEntry::HoursSpan(double hours) { return Ticks{std::llround(hours * kTicksPerHour)}; }
@@ -92,7 +72,6 @@ Json TimeEntry::ToJson(const TimeEntry& entry, const DateTimeOffset& now) {
   auto guid = [](const std::optional<Guid>& id) { return id ? Json(id->ToString()) : Json(); };
   auto number = [](const std::optional<int>& n) { return n ? Json(*n) : Json(); };
   auto text = [](const std::string& s) { return s.empty() ? Json() : Json(s); };
-  const double hours = entry.IsRunning() ? InHours(ElapsedAt(entry, now)) : entry.Hours;
   Json json = Json::object();
   json["id"] = entry.Id.IsEmpty() ? Json() : Json(entry.Id.ToString());
   json["number"] = number(entry.Number);
@@ -104,7 +83,7 @@ Json TimeEntry::ToJson(const TimeEntry& entry, const DateTimeOffset& now) {
   json["date"] = entry.Date ? Json(entry.Date->ToIso().substr(0, 10)) : Json();
   json["start"] = entry.Start ? Json(UtcText(*entry.Start)) : Json();
   json["end"] = entry.End ? Json(UtcText(*entry.End)) : Json();
-  json["hours"] = RoundHours(hours);
+  json["hours"] = ShownHours(entry, now);
   json["running"] = entry.IsRunning();
   json["description"] = text(entry.Activities);
   return json;
@@ -127,7 +106,8 @@ TimeEntryReference TimeEntryReference::Parse(std::string_view value) {
 namespace TimeInput {
 
 std::chrono::year_month_day LocalDay(const DateTimeOffset& time) {
-  return *IsoDate(time.ToLocal().ToIso().substr(0, 10));
+  const DateTimeOffset local = time.ToLocal();
+  return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(local.Utc() + local.Offset())};
 }
 
 double Number(std::string_view text) {
@@ -150,7 +130,7 @@ std::chrono::year_month_day ParseDate(std::string_view value, std::string_view o
   const std::chrono::year_month_day today = LocalDay(now);
   if (text::AsciiEqualsIgnoreCase(t, "today")) return today;
   if (text::AsciiEqualsIgnoreCase(t, "yesterday")) return std::chrono::sys_days{today} - std::chrono::days{1};
-  if (auto day = IsoDate(t)) return *day;
+  if (auto typed = ParseTyped(t); typed && typed->Day && !typed->Clock && !typed->Offset) return *typed->Day;
   throw InvalidValue(value, option, "Use today, yesterday or a date such as 2026-10-19.");
 }
 
@@ -176,16 +156,12 @@ double ParseHours(std::string_view value, std::string_view option) {
 DateTimeOffset ParseMoment(std::string_view value, std::string_view option, const DateTimeOffset& now) {
   std::string_view t = text::Trim(value);
   if (text::AsciiEqualsIgnoreCase(t, "now")) return now;
-  if (size_t colon = t.find(':'); colon != std::string_view::npos && t.find(':', colon + 1) == std::string_view::npos) {
-    auto hours = Digits(t.substr(0, colon), 1, 2), minutes = Digits(t.substr(colon + 1), 2, 2);
-    if (hours && minutes && *hours < 24 && *minutes < 60) {
-      char clock[32];
-      std::snprintf(clock, sizeof clock, "%02d:%02d", *hours, *minutes);
-      if (auto moment = DateTimeOffset::Parse(DayText(LocalDay(now)) + "T" + clock)) return *moment;
-    }
+  if (auto typed = ParseTyped(t)) {
+    // A time alone is one of today.
+    const std::chrono::year_month_day day = typed->Day ? *typed->Day : LocalDay(now);
+    const Ticks clock = typed->Clock.value_or(Ticks{0});
+    return typed->Offset ? DateTimeOffset::FromWall(day, clock, *typed->Offset) : DateTimeOffset::FromLocal(day, clock);
   }
-  if (t.size() >= 10 && IsoDate(t.substr(0, 10)))
-    if (auto moment = DateTimeOffset::Parse(t)) return *moment;
   throw InvalidValue(value, option,
                      "Use a time of today such as 09:30, or a date and time such as '2026-10-19 09:30'.");
 }

@@ -43,6 +43,10 @@ struct TimeEntry {
   static Json ToJson(const TimeEntry& entry, const DateTimeOffset& now);
   // Running: start to now, never negative; otherwise the stored hours.
   static Ticks ElapsedAt(const TimeEntry& entry, const DateTimeOffset& now);
+  // The hours a record shows: ElapsedAt in hours, to two decimals.
+  static double ShownHours(const TimeEntry& entry, const DateTimeOffset& now);
+  // The records' hours added up as they show them, to two decimals.
+  static double TotalHours(const std::vector<TimeEntry>& entries, const DateTimeOffset& now);
   // Two decimals, halves to even on the double itself, as the portal's own rounding does.
   static double RoundHours(double hours);
   static double InHours(Ticks span);

@@ -201,7 +201,7 @@ TimeStartResult TaskTimeService::StartAsync(const ResolvedProduct& product, cons
   command.Parameters = models::StartTimeTrackingRequestParameters{};
   command.Parameters->ProductId = product.Id;
   command.Parameters->TaskId = loaded.Id;
-  std::optional<models::StartTimeTrackingResult> answer = Guarded(
+  std::optional<models::StartTimeTrackingResult> answer = Changing(
       [&] {
         return session_->RunAsync(
             [&](const ZorvApiClient& client) {
@@ -221,7 +221,7 @@ TimeStartResult TaskTimeService::StartAsync(const ResolvedProduct& product, cons
 std::optional<TimeEntry> TaskTimeService::StopAsync(const ResolvedProduct& product, const CancellationToken& cancel) {
   models::StopTimeTrackingCommand command;
   command.ProductId = product.Id;
-  std::optional<models::BillingHour> hour = Guarded(
+  std::optional<models::BillingHour> hour = Changing(
       [&] {
         return session_->RunAsync(
             [&](const ZorvApiClient& client) {
@@ -332,7 +332,7 @@ TimeEntry TaskTimeService::SaveAsync(const ResolvedProduct& product, const TimeE
   hour.Title = entry.Title;
   hour.Travel = false;
   hour.Type = models::BillingHourType::InternalWork;
-  std::optional<models::BillingHour> saved = Guarded(
+  std::optional<models::BillingHour> saved = Changing(
       [&] {
         return session_->RunAsync(
             [&](const ZorvApiClient& client) { return client.Api().BillingHours().Save().PostAsync(command, {}, cancel); },
@@ -350,7 +350,7 @@ TimeDeleteResult TaskTimeService::DeleteAsync(const ResolvedProduct& product,
   if (dry_run) return {std::move(entries), true};
   for (size_t i = 0; i < entries.size(); ++i) {
     try {
-      Guarded(
+      Changing(
           [&] {
             return session_->RunAsync(
                 [&](const ZorvApiClient& client) {
@@ -362,9 +362,12 @@ TimeDeleteResult TaskTimeService::DeleteAsync(const ResolvedProduct& product,
           "delete the time record", "ModifyBillingHours or TrackTime");
     } catch (const ZorvApiException& e) {
       if (i == 0) throw;
-      // What was deleted stays deleted; the message says which ones.
-      throw TaskChange::Rewrap(e, std::string(e.what()) + " Already deleted: " + Numbers(entries, 0, i) +
-                                      ". Not deleted: " + Numbers(entries, i, entries.size()) + ".");
+      // What was deleted stays deleted; the message says which ones. One whose answer was lost may be gone too.
+      const size_t lost = e.AnswerLost() ? 1 : 0;
+      std::string progress = " Already deleted: " + Numbers(entries, 0, i) + ".";
+      if (lost) progress += " Maybe deleted: " + Numbers(entries, i, i + 1) + ".";
+      if (i + lost < entries.size()) progress += " Not deleted: " + Numbers(entries, i + lost, entries.size()) + ".";
+      throw TaskChange::Rewrap(e, e.what() + progress);
     }
   }
   return {std::move(entries), false};
@@ -393,7 +396,7 @@ TimeConvertResult TaskTimeService::ConvertAsync(const ResolvedProduct& product,
   parameters.BillingHourIds = std::move(ids);
   parameters.ProductId = product.Id;
   parameters.Type = billing ? models::BillingHourType::BillingRelevant : models::BillingHourType::NotRelevantForBilling;
-  std::optional<models::ConvertInternalWorkResult> answer = Guarded(
+  std::optional<models::ConvertInternalWorkResult> answer = Changing(
       [&] {
         return session_->RunAsync(
             [&](const ZorvApiClient& client) {

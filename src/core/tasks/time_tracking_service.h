@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "api/errors.h"
+#include "api/session/zorv_api_errors.h"
 #include "core/products/product_service.h"
 #include "core/query/paging.h"
 #include "core/tasks/task_reference.h"
@@ -80,6 +81,15 @@ class TaskTimeService {
     } catch (const ZorvApiException& e) {
       if (e.StatusCode() != 403) throw;
       throw ZorvApiException(Denied(action, claim), e.StatusCode(), e.RequiresLogin(), std::current_exception());
+    }
+  }
+  // Guarded for a request that changes something: a lost answer says the change may have been made.
+  template <class Call>
+  static auto Changing(Call&& call, std::string_view action, std::string_view claim) -> decltype(call()) {
+    try {
+      return Guarded(std::forward<Call>(call), action, claim);
+    } catch (const ZorvApiException& e) {
+      throw ZorvApiErrors::ForChange(e);
     }
   }
   // Guarded for reading the running record.

@@ -165,6 +165,37 @@ TEST_F(HttpClientTest, TimeOutEndsTheWait) {
   EXPECT_THROW(quick.Send({"GET", portal.BaseUrl() + "/slow", {}, {}}, {}), RequestTimeout);
 }
 
+// Each limit says which it was, with the host named; the client's limit is lowered here.
+TEST_F(HttpClientTest, TimeOutsSayWhichLimitStruck) {
+  HttpClient quick(HttpClient::Options{std::chrono::milliseconds(200)});
+  const std::string at = "The ZORV API at " + portal.BaseUrl();
+  BodySink ignore = [](std::string_view) {};
+  struct Case {
+    const char* name;
+    fake::Script script;
+    const BodySink* sink;
+    std::string message;
+  } cases[] = {
+      {"no answer", {.delay = std::chrono::seconds(60)}, nullptr, at + " sent no answer within 200 ms."},
+      {"a whole answer that stalls", {.stall = true}, nullptr,
+       "The answer of t" + at.substr(1) + " did not come in whole within 200 ms."},
+      {"a streamed body that stalls", {.stall = true}, &ignore,
+       "The answer of t" + at.substr(1) + " stopped: nothing more came for 1 s."},
+  };
+  for (const auto& c : cases) {
+    portal.Enqueue("GET", "/slow", c.script);
+    try {
+      quick.Send({"GET", portal.BaseUrl() + "/slow", {}, {}}, {}, c.sink ? *c.sink : BodySink{});
+      ADD_FAILURE() << c.name << ": answered";
+    } catch (const RequestTimeout&) {
+      ZorvApiException mapped = ZorvApiErrors::Map(std::current_exception(), "Could not load.", std::nullopt);
+      EXPECT_EQ(mapped.what(), c.message) << c.name;
+      EXPECT_TRUE(mapped.AnswerLost()) << c.name << ": the request went out";
+    }
+    portal.ClearScripts();
+  }
+}
+
 TEST_F(HttpClientTest, CancellationWakesAWaitingRequest) {
   CancellationSource source;
   source.Cancel();

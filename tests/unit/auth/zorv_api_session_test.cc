@@ -93,7 +93,9 @@ TEST_F(ZorvApiSessionTest, FailuresGetTheFixedTexts) {
        "ZORV API 302: Could not load the time record.", 302},
       {"malformed answer", {.status = 200, .body = "{\"startedAt\":"}, "Could not load the time record. The answer is not valid JSON.",
        std::nullopt},
-      {"dropped connection", {.status = 200, .drop = true}, "Cannot reach the ZORV API. Check the host URL.",
+      {"dropped connection", {.status = 200, .drop = true},
+       "The answer of the ZORV API at " + portal.BaseUrl() +
+           " broke off or was malformed (transfer closed with outstanding read data remaining).",
        std::nullopt},
   };
   for (const auto& c : cases) {

@@ -78,6 +78,17 @@ TEST(ErrorEnums, ParseIsLenientAboutSpellingButNotAboutNumbers) {
       {"", "usage: No value '' for --status. Known: " + statuses + "."},
       {"--", "usage: No value '--' for --status. Known: " + statuses + "."},
       {"ïnprogress", "usage: No value 'ïnprogress' for --status. Known: " + statuses + "."},
+      // Only letters and digits count, and a letter outside ASCII is still a letter.
+      {"in\u2013progress", "In progress"},                   // en dash
+      {"In\u00a0Progress", "In progress"},                   // no-break space
+      {"\u201cin\u2014progress\u201d", "In progress"},      // em dash in curly quotes
+      {"in\u200bpro\u00adgress", "In progress"},             // zero-width space, soft hyphen
+      {"in progress\U0001F41B", "In progress"},              // a symbol outside the first plane
+      {"in\u0301progress", "In progress"},                   // a combining mark is no letter
+      {"\uff29n progress", "usage: No value '\uff29n progress' for --status. Known: " + statuses + "."},
+      {"\u0130n progress", "usage: No value '\u0130n progress' for --status. Known: " + statuses + "."},
+      {"in progress\u0663", "usage: No value 'in progress\u0663' for --status. Known: " + statuses + "."},
+      {"in\U0001D400progress", "usage: No value 'in\U0001D400progress' for --status. Known: " + statuses + "."},
   };
   for (const auto& c : cases)
     EXPECT_EQ(Outcome([&] { return ErrorEnums::StatusText(ErrorEnums::Parse(ErrorEnums::Statuses(), c.text, "--status")); }),
@@ -86,6 +97,23 @@ TEST(ErrorEnums, ParseIsLenientAboutSpellingButNotAboutNumbers) {
   EXPECT_EQ(Outcome([&] { return ErrorEnums::TypeText(ErrorEnums::Parse(ErrorEnums::Types(), "x", "--type-not")); }),
             "usage: No value 'x' for --type-not. Known: exception, script-exception, plugin-exception, "
             "external-source-exception, database-error.");
+}
+
+TEST(ErrorEnums, NormalizeKeepsLettersAndDigitsOfEveryScriptLowerCased) {
+  struct Case {
+    std::string text;
+    std::string expected;
+  } cases[] = {
+      {"In-Progress_2", "inprogress2"},
+      {"\u00c4rger\u2013Stra\u00dfe", "\u00e4rgerstra\u00dfe"},
+      {"\u0394\u03a9 \u0663", "\u03b4\u03c9\u0663"},          // Greek capitals, an Arabic-Indic digit
+      {"\uff21\u00a0\u212a", "\uff41k"},                      // a full-width capital, the Kelvin sign
+      {"\u0130\u0131", "\u0130\u0131"},                       // the invariant culture keeps both Turkish i
+      {"\U0001D400\U0001F41B\u2160", "\U0001D400"},           // a letter, a symbol, a letter-like number
+      {"a\u0301\u200d\u00ad\x7f\t", "a"},
+      {"\xff" "a", "a"},                                        // a byte that is no UTF-8 is no letter
+  };
+  for (const auto& c : cases) EXPECT_EQ(ErrorEnums::Normalize(c.text), c.expected) << c.text;
 }
 
 TEST(ErrorReference, NumbersAndIdsAndWhatIsNeither) {

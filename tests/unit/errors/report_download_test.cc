@@ -7,8 +7,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "api/runtime/http_client.h"
 #include "cli/errors/reports/report_detail_output.h"
 #include "core/errors.h"
+#include "fake_portal/report_routes.h"
+#include "unit/lookup/portal_session.h"
 #include "unit/usage_of.h"
 #include "util/atomic_file.h"
 
@@ -169,6 +172,32 @@ TEST(ErrorReportDownloadTest, PartFileIsExclusivePrivateAndNeverReplacesWithoutB
   }
   std::ifstream mine(target);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(mine), {}), "mine");
+}
+
+class ErrorReportDownloadPortalTest : public test_support::PortalSessionTest {};
+
+// A body that stops moving ends after the client's limit, lowered here, as a failed copy of the file.
+TEST_F(ErrorReportDownloadPortalTest, AStalledBodyEndsAfterTheLimitAsAFailedCopy) {
+  fake::reports::AddGeneratedFile(portal, "d0000000-0000-4000-8000-000000005000", 5000,
+                                  "f0000000-0000-4000-8000-000000000001", "stalled.bin", 2, fake::reports::Body::Stall);
+  auto quick = ZorvClientFactory::CreateAuthenticatedSession(
+      host, files.store, std::make_shared<test_support::ScriptedRefresher>(),
+      std::make_shared<HttpClient>(HttpClient::Options{std::chrono::milliseconds(200)}));
+  Service service(host.SchemeAndAuthority(), quick, [](const std::string&) {});
+  ErrorReportDownloadRequest request;
+  request.Files = {"stalled.bin"};
+  TempFolder folder;
+  try {
+    service.DownloadAsync({*Guid::Parse(fake::lookup::kDesktop)}, ErrorReportReference::Parse("R5000"), request,
+                          folder.Path(), false, {});
+    ADD_FAILURE() << "saved";
+  } catch (const IoFailure& e) {
+    EXPECT_EQ(e.what(), "Could not download stalled.bin: The answer of the ZORV API at " + portal.BaseUrl() +
+                            " stopped: nothing more came for 1 s. 1 byte had arrived; '" + folder / "stalled.bin" +
+                            "' was not saved.");
+  }
+  EXPECT_TRUE(fs::is_empty(folder.Path())) << "no .part left";
+  fake::reports::ReleaseStalled(portal);
 }
 
 TEST(ErrorReportDownloadTest, SizeTexts) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "cli/hooks/profile_path_block.h"
 
@@ -11,12 +12,17 @@ namespace {
 
 const std::string kFile = "/home/u/.profile";
 
-std::string Block(const std::string& quoted, bool joined = false) {
+const std::string kCreatedNote =
+    "# Added by the zorv installer, which created this file, and removed by its uninstaller, with the file when "
+    "nothing else is in it; zorv changes nothing outside this block.\n";
+
+std::string Block(const std::string& quoted, bool joined = false, const std::string& note = "") {
   return "# >>> zorv PATH >>>\n" +
-         std::string(joined ? "# Added by the zorv installer, with the line break before it, and removed by its "
-                              "uninstaller; zorv changes nothing else outside this block.\n"
-                            : "# Added by the zorv installer and removed by its uninstaller; zorv changes nothing "
-                              "outside this block.\n") +
+         (!note.empty() ? note
+          : joined      ? std::string("# Added by the zorv installer, with the line break before it, and removed by "
+                                      "its uninstaller; zorv changes nothing else outside this block.\n")
+                        : std::string("# Added by the zorv installer and removed by its uninstaller; zorv changes "
+                                      "nothing outside this block.\n")) +
          "export PATH=\"${PATH:+$PATH:}\"" +
          quoted +
          "\n"
@@ -27,13 +33,13 @@ TEST(ProfilePathBlock, AppendReplaceAndRemoveLeaveOtherLinesAlone) {
   const std::string user = "# ~/.profile\nexport EDITOR=vi\nPATH=\"$HOME/bin:$PATH\"";  // no final line break
   EXPECT_EQ(ProfilePathBlock::Read(user, kFile), std::nullopt);
 
-  std::string added = ProfilePathBlock::Write(user, "/opt/zorv", kFile);
+  std::string added = *ProfilePathBlock::Write(user, "/opt/zorv", kFile);
   EXPECT_EQ(added, user + "\n" + Block("'/opt/zorv'", true));
   EXPECT_EQ(ProfilePathBlock::Read(added, kFile), "/opt/zorv");
   EXPECT_EQ(ProfilePathBlock::Write(added, "", kFile), user) << "the added line break goes with the block";
 
   const std::string after = "alias ll='ls -l'\n";
-  std::string replaced = ProfilePathBlock::Write(added + after, "/opt/zorv:/srv/zorv", kFile);
+  std::string replaced = *ProfilePathBlock::Write(added + after, "/opt/zorv:/srv/zorv", kFile);
   EXPECT_EQ(replaced, user + "\n" + Block("'/opt/zorv:/srv/zorv'", true) + after);
 
   EXPECT_EQ(ProfilePathBlock::Write(replaced, "", kFile), user + "\n" + after) << "lines after the block keep it";
@@ -41,9 +47,35 @@ TEST(ProfilePathBlock, AppendReplaceAndRemoveLeaveOtherLinesAlone) {
   EXPECT_EQ(ProfilePathBlock::Write("", "/opt/zorv", kFile), Block("'/opt/zorv'"));
 }
 
+// A profile the installer created goes with its block, unless something else was put in it.
+TEST(ProfilePathBlock, AFileCreatedForTheBlockGoesWithIt) {
+  using Profile = std::optional<std::string>;
+  const std::string created = Block("'/opt/zorv'", false, kCreatedNote);
+  struct Case {
+    Profile before;
+    std::string value;
+    Profile after;
+  } cases[] = {
+      {std::nullopt, "/opt/zorv", created},
+      {created, "", std::nullopt},
+      {created, "/opt/zorv:/srv", Block("'/opt/zorv:/srv'", false, kCreatedNote)},
+      {Block("'/opt/zorv:/srv'", false, kCreatedNote), "", std::nullopt},
+      {created + "export A=1\n", "", "export A=1\n"},
+      {"export A=1\n" + created, "", "export A=1\n"},
+      {std::nullopt, "", std::nullopt},
+      {"", "/opt/zorv", Block("'/opt/zorv'")},
+      {Block("'/opt/zorv'"), "", ""},  // an empty file of the user's stays
+  };
+  for (const auto& c : cases) {
+    const std::optional<std::string_view> before = c.before ? std::optional<std::string_view>(*c.before) : std::nullopt;
+    EXPECT_EQ(ProfilePathBlock::Write(before, c.value, kFile), c.after) << c.before.value_or("(none)") << c.value;
+  }
+  EXPECT_EQ(ProfilePathBlock::Read(created, kFile), "/opt/zorv");
+}
+
 TEST(ProfilePathBlock, QuotesSoTheShellReadsTheFolderAsWritten) {
   const std::string folder = "/tmp/it's $HOME `x` \"y\"";
-  std::string profile = ProfilePathBlock::Write("", folder, kFile);
+  std::string profile = *ProfilePathBlock::Write("", folder, kFile);
   EXPECT_EQ(ProfilePathBlock::Read(profile, kFile), folder);
 
   std::string path = (std::filesystem::temp_directory_path() / "zorv-profile-test.sh").string();

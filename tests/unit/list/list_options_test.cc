@@ -4,6 +4,7 @@
 
 #include "cli/list/list_options.h"
 #include "core/errors.h"
+#include "util/utf8.h"
 
 namespace zorv {
 namespace {
@@ -159,6 +160,15 @@ TEST(ListOptionsQuote, QuotesForAPosixShell) {
       {"a;b", "'a;b'"},
       {"*", "'*'"},
       {"~", "'~'"},
+      // What a terminal must not get raw is rebuilt by printf from octal escapes.
+      {"a\tb", "\"$(printf 'a\\011b')\""},
+      {"{\r\n}", "\"$(printf '{\\015\\012}')\""},
+      {"\xe2\x80\xae" "evil", "\"$(printf '\\342\\200\\256evil')\""},
+      {"-it's 100%\\\x1b", "\"$(printf '\\055it\\047s 100%%\\\\\\033')\""},
+      {"\xff\xc2\x85", "\"$(printf '\\377\\302\\205')\""},
+      {"caf\xc3\xa9\x01", "\"$(printf 'caf\xc3\xa9\\001')\""},
+      {"a\nb\n\n", "\"$(printf 'a\\012b')${nl%_}${nl%_}\""},
+      {"\n", "\"${nl%_}\""},
   };
   for (const auto& c : cases) EXPECT_EQ(ListOptions::Quote(c.token), c.expected) << c.token;
 }
@@ -195,13 +205,13 @@ TEST(ListOptionsNextPage, KeepsTokensAndReplacesThePage) {
   for (const auto& c : cases) EXPECT_EQ(ListOptions::NextPageCommand(WithTokens(c.tokens), 3, c.replaced), c.expected);
 }
 
-// What a POSIX shell makes of a command line: the words it passes on, split by NUL.
-std::vector<std::string> ShellWords(const std::string& line) {
-  const std::string script = "printf '%s\\0' " + line.substr(line.find(' ') + 1);
+// What a POSIX shell makes of a command line: the words it passes to zorv, split by NUL.
+std::vector<std::string> ShellWords(const std::string& shell, const std::string& line) {
+  const std::string script = "zorv() { printf '%s\\0' \"$@\"; }; " + line;
   std::string quoted = "'";
   for (char ch : script) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);
   quoted += "'";
-  FILE* pipe = popen(("/bin/sh -c " + quoted).c_str(), "r");
+  FILE* pipe = popen((shell + " -c " + quoted).c_str(), "r");
   if (!pipe) return {};
   std::string output;
   char buffer[256];
@@ -219,7 +229,32 @@ TEST(ListOptionsNextPage, PastesBackIntoAPosixShell) {
       "line\nbreak", "caf\xc3\xa9", "--json"};
   std::vector<std::string> expected = tokens;
   expected.insert(expected.end(), {"--page", "2"});
-  EXPECT_EQ(ShellWords(ListOptions::NextPageCommand(WithTokens(tokens), 2)), expected);
+  EXPECT_EQ(ShellWords("/bin/sh", ListOptions::NextPageCommand(WithTokens(tokens), 2)), expected);
+}
+
+// Controls and bidirectional characters reach zorv byte for byte but never the terminal.
+TEST(ListOptionsNextPage, RebuildsHiddenCharactersExactlyWithoutShowingThem) {
+  const std::vector<std::string> values = {
+      "{\r\n\t\"name\": \"a\\tb\",\r\n\t\"n\": 1\r\n}",
+      "\xe2\x80\xae}\"a\" :\"b\"{\xe2\x81\xa6x\xe2\x81\xa9",
+      "-\x1b[2J 100%d \\n \\047 ')\" `x` $(x) \xc2\x85",
+      "\xff\xfe\x7f\x01 caf\xc3\xa9",
+      "ends with line breaks\r\n\n",
+      "\n",
+      "\t",
+  };
+  for (const std::string shell : {"/bin/sh", "/bin/bash"}) {
+    for (const auto& value : values) {
+      const std::vector<std::string> tokens = {"errors", "list", "--search", value, "--filter-json", "-"};
+      const std::string line =
+          ListOptions::NextPageCommand(WithTokens(tokens), 2, ListOptions::ReplacedValue{"--filter-json", value});
+      EXPECT_EQ(line.find_first_of("\n\t"), std::string::npos) << line;
+      EXPECT_EQ(utf8::ForTerminal(line), line) << "a character the terminal must not get raw: " << line;
+      const std::vector<std::string> expected = {"errors", "list", "--search", value, "--filter-json", value,
+                                                 "--page", "2"};
+      EXPECT_EQ(ShellWords(shell, line), expected) << shell << ": " << line;
+    }
+  }
 }
 
 }  // namespace

@@ -17,6 +17,21 @@ std::string InputOutcome(Call&& call) {
   }
 }
 
+// The day as yyyy-MM-dd, or the message.
+std::string DayOutcome(const std::string& value, const DateTimeOffset& now) {
+  return InputOutcome([&] {
+    auto d = TimeInput::ParseDate(value, "--date", now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(d.year()), unsigned(d.month()), unsigned(d.day()));
+    return std::string(text);
+  });
+}
+
+// The instant in ISO form, or the message.
+std::string MomentOutcome(const std::string& value, const DateTimeOffset& now) {
+  return InputOutcome([&] { return TimeInput::ParseMoment(value, "--start", now).ToIso(); });
+}
+
 TEST(TimeInput, HoursTable) {
   const std::string refused = ". Use hours such as 1.5, 1.5h, 90m or 1h30m.";
   const std::pair<std::string, std::string> cases[] = {
@@ -38,14 +53,7 @@ TEST(TimeInput, HoursTable) {
 
 TEST(TimeInput, DatesAndMoments) {
   const DateTimeOffset now = *DateTimeOffset::Parse("2026-10-19T22:30:00Z");  // 00:30 on the 20th in Berlin
-  auto day = [&](const std::string& value) {
-    return InputOutcome([&] {
-      auto d = TimeInput::ParseDate(value, "--date", now);
-      char text[16];
-      std::snprintf(text, sizeof text, "%04d-%02u-%02u", int(d.year()), unsigned(d.month()), unsigned(d.day()));
-      return std::string(text);
-    });
-  };
+  auto day = [&](const std::string& value) { return DayOutcome(value, now); };
   EXPECT_EQ(day("TODAY"), "2026-10-20");
   EXPECT_EQ(day("Yesterday"), "2026-10-19");
   EXPECT_EQ(day("2026-02-28"), "2026-02-28");
@@ -54,9 +62,7 @@ TEST(TimeInput, DatesAndMoments) {
   EXPECT_EQ(day("2026-10-19 09:30"),
             "Invalid value '2026-10-19 09:30' for --date. Use today, yesterday or a date such as 2026-10-19.");
 
-  auto moment = [&](const std::string& value) {
-    return InputOutcome([&] { return TimeInput::ParseMoment(value, "--start", now).ToIso(); });
-  };
+  auto moment = [&](const std::string& value) { return MomentOutcome(value, now); };
   EXPECT_EQ(moment("Now"), now.ToIso());
   EXPECT_EQ(moment("9:30"), "2026-10-20T09:30:00+02:00");
   EXPECT_EQ(moment("09:30"), "2026-10-20T09:30:00+02:00");
@@ -66,6 +72,48 @@ TEST(TimeInput, DatesAndMoments) {
     EXPECT_EQ(moment(bad), "Invalid value '" + bad +
                                "' for --start. Use a time of today such as 09:30, or a date and time such as "
                                "'2026-10-19 09:30'.");
+}
+
+// Forms people type, read in the local zone (Europe/Berlin) with now at 00:30 on 2026-10-20 there.
+TEST(TimeInput, MomentsAndDaysAsPeopleTypeThem) {
+  const DateTimeOffset now = *DateTimeOffset::Parse("2026-10-19T22:30:00Z");
+  const std::string moment_advice = "Use a time of today such as 09:30, or a date and time such as '2026-10-19 09:30'.";
+  const std::string day_advice = "Use today, yesterday or a date such as 2026-10-19.";
+  const std::pair<std::string, std::string> moments[] = {
+      {"2026-10-19 9:30", "2026-10-19T09:30:00+02:00"},
+      {"09:30:00", "2026-10-20T09:30:00+02:00"},
+      {"9:30 PM", "2026-10-20T21:30:00+02:00"},
+      {"12:15am", "2026-10-20T00:15:00+02:00"},
+      {"2026-10-19 09:30 +02:00", "2026-10-19T09:30:00+02:00"},
+      {"2026-10-19 09:30 -0530", "2026-10-19T09:30:00-05:30"},
+      {"2026-10-19T09:30:15.25+02", "2026-10-19T09:30:15.25+02:00"},
+      {"2026-10-19 09:30 Z", "2026-10-19T09:30:00+00:00"},
+      {"10/19/2026 09:30", "2026-10-19T09:30:00+02:00"},
+      {"10/19/2026", "2026-10-19T00:00:00+02:00"},
+      {"1/1/2026 9:30:05 am", "2026-01-01T09:30:05+01:00"},
+      {"2026/10/19 9:30", "2026-10-19T09:30:00+02:00"},
+      {"19 Oct 2026 09:30", "2026-10-19T09:30:00+02:00"},
+      {"Oct 19, 2026 9:30 PM", "2026-10-19T21:30:00+02:00"},
+      {"december 1 2026", "2026-12-01T00:00:00+01:00"},
+      // Impossible, ambiguous or incomplete.
+      {"2026-02-30", ""}, {"25:00", ""}, {"24:00", ""}, {"9:60", ""}, {"13/19/2026", ""}, {"19/10/2026", ""},
+      {"1/5/2026", "2026-01-05T00:00:00+01:00"}, {"10/19/26", ""}, {"10/19", ""}, {"13:00 PM", ""}, {"0:30 AM", ""},
+      {"2026-10-19 09:30 +15:00", ""}, {"2026-10-19T", ""}, {"10/19/2026T09:30", ""}, {"Oct 32, 2026", ""},
+      {"19.10.2026", ""}, {"", ""}, {"  ", ""},
+  };
+  for (const auto& [value, iso] : moments)
+    EXPECT_EQ(MomentOutcome(value, now),
+              iso.empty() ? "Invalid value '" + value + "' for --start. " + moment_advice : iso)
+        << value;
+
+  const std::pair<std::string, std::string> days[] = {
+      {"2026-10-19", "2026-10-19"}, {"10/19/2026", "2026-10-19"}, {" 2026/10/19 ", "2026-10-19"},
+      {"19 October 2026", "2026-10-19"}, {"Oct 19, 2026", "2026-10-19"}, {"12/12/2026", "2026-12-12"},
+      {"10/19/2026 09:30", ""}, {"2026-10-19Z", ""}, {"1/5/2026", "2026-01-05"}, {"13/19/2026", ""}, {"", ""},
+  };
+  for (const auto& [value, day] : days)
+    EXPECT_EQ(DayOutcome(value, now), day.empty() ? "Invalid value '" + value + "' for --date. " + day_advice : day)
+        << value;
 }
 
 TEST(TimeEntry, ReferencesAndJson) {

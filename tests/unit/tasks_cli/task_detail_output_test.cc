@@ -89,6 +89,19 @@ TEST(TaskDetailOutput, TimeRecordsMeasureRunningOnesUpToTheReferenceTime) {
   EXPECT_EQ(Draw(*TaskDetailOutput::TimeBody({}, kNow)), "No time records.\n");
 }
 
+TEST(TaskDetailOutput, TimeTotalAgreesWithItsRows) {
+  const std::pair<std::vector<double>, std::string> cases[] = {
+      {{0.01, 2.66}, "Total 2.67 h."},
+      {{0.01, 0.01, 0.01}, "Total 0.03 h."},
+  };
+  for (const auto& [hours, total] : cases) {
+    std::vector<TimeEntry> records;
+    for (double h : hours)
+      records.push_back(Record(static_cast<int>(records.size()) + 1, h, BillingHourType::InternalWork, ""));
+    EXPECT_EQ(SplitLines(Draw(*TaskDetailOutput::TimeBody(records, kNow))).back(), total);
+  }
+}
+
 TEST(TaskDetailOutput, BillingTotalsOnlyBillableHours) {
   const std::vector<TaskBillingEntry> entries = {{3, At("2026-05-04T10:00:00Z"), 1.5, "Ada", "Design", true},
                                                  {4, std::nullopt, 2, "Bob", "Support\ncall", false},

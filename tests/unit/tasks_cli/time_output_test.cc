@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "cli/tasks/time_output.h"
 
 namespace zorv {
@@ -24,11 +26,62 @@ TEST(TaskTimeOutput, Durations) {
 }
 
 TEST(TaskTimeOutput, StoredHoursShowToTheNearestMinute) {
+  // Hours that are not zero never read 0s.
+  const std::pair<double, std::string> cases[] = {
+      {1.33, "1h 20m"}, {0.01, "1m"}, {0.004, "1m"}, {0.0001, "1m"}, {-1.5, "-1h 30m"}, {0, "0s"},
+  };
+  for (const auto& [hours, expected] : cases) {
+    TimeEntry stopped;
+    stopped.Hours = hours;
+    EXPECT_EQ(TaskTimeOutput::Duration(TaskTimeOutput::Shown(stopped, DateTimeOffset::UtcNow())), expected) << hours;
+  }
+}
+
+TEST(TaskTimeOutput, StoppedRecordsShowTheirStoredHoursAlsoWithoutAnEnd) {
+  const DateTimeOffset now = *DateTimeOffset::Parse("2026-06-01T12:00:00Z");
   TimeEntry stopped;
-  stopped.Hours = 1.33;
-  EXPECT_EQ(TaskTimeOutput::Duration(TimeEntry::ElapsedAt(stopped, DateTimeOffset::UtcNow())), "1h 20m");
-  stopped.Hours = 0.01;
-  EXPECT_EQ(TaskTimeOutput::Duration(TimeEntry::ElapsedAt(stopped, DateTimeOffset::UtcNow())), "1m");
+  stopped.TaskNumber = 5;
+  stopped.Title = "Fix the login";
+  stopped.Type = models::BillingHourType::InternalWork;
+  stopped.Start = now - std::chrono::minutes(110 * 60 + 27);
+  stopped.Hours = 1.5;
+  for (const auto& end : {std::optional<DateTimeOffset>(), std::optional<DateTimeOffset>(now)}) {
+    stopped.End = end;
+    std::ostringstream stop, start;
+    TaskTimeOutput::WriteStop(RichTables::CreateConsole(stop, Palette::Disabled(), 200), stopped);
+    TaskTimeOutput::WriteStart(RichTables::CreateConsole(start, Palette::Disabled(), 200),
+                               {std::nullopt, stopped, false}, now);
+    EXPECT_EQ(stop.str(), "Stopped T5 Fix the login after 1h 30m.\n") << end.has_value();
+    EXPECT_EQ(start.str(), "Stopped T5 Fix the login after 1h 30m.\n") << end.has_value();
+  }
+}
+
+TEST(TaskTimeOutput, ListTotalsAddUpTheStoredHours) {
+  const DateTimeOffset now = *DateTimeOffset::Parse("2026-06-01T12:00:00Z");
+  const struct Case {
+    std::vector<double> hours;
+    double total_hours;
+    std::string total_line;
+  } cases[] = {
+      {{7.33, 7.33, 6.67, 6.68}, 28.01, "Total       28h 01m in 4 records"},
+      {{2.66, 0.01, 0.01, 0.01}, 2.69, "Total       2h 41m in 4 records"},
+  };
+  for (const auto& c : cases) {
+    TaskTimeList list;
+    list.TaskNumber = 5;
+    list.TaskName = "Fix the login";
+    list.Page = {1, 100, 0};
+    for (double hours : c.hours) {
+      TimeEntry entry;
+      entry.Number = static_cast<int>(list.Entries.size()) + 1;
+      entry.Hours = hours;
+      list.Entries.push_back(entry);
+    }
+    EXPECT_EQ(TaskTimeOutput::ListJson(list, now, {})["totalHours"].get<double>(), c.total_hours) << c.total_line;
+    std::ostringstream out;
+    TaskTimeOutput::WriteList(RichTables::CreateConsole(out, Palette::Disabled(), 200), list, now, "");
+    EXPECT_NE(out.str().find("\n" + c.total_line + "\n"), std::string::npos) << out.str();
+  }
 }
 
 TEST(TaskTimeOutput, LabelsAndPlurals) {
