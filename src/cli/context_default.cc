@@ -7,6 +7,7 @@
 
 #include "cli/console.h"
 #include "cli/runner.h"
+#include "cli/warm_up.h"
 #include "core/auth/zorv_auth_api.h"
 #include "core/auth/zorv_client_factory.h"
 #include "core/session/secret_protector.h"
@@ -42,7 +43,11 @@ CliContext CreateDefaultContext() {
   context.HomeDirectory = CliPaths::HomeDirectory(context.GetEnvironmentVariable);
   context.ConfigDirectory =
       CliPaths::ConfigDirectory(context.GetEnvironmentVariable, context.CurrentDirectory, context.HomeDirectory);
-  context.HttpClientFactory = &ZorvClientFactory::CreateHttpClient;
+  // A client is made only for a request that follows: the moment to load libcurl.
+  context.HttpClientFactory = [] {
+    WarmUp::Start();
+    return ZorvClientFactory::CreateHttpClient();
+  };
   context.AuthApiFactory = [](const std::string& host) {
     std::optional<Uri> uri = Uri::Parse(host);
     if (!uri) throw std::invalid_argument("Not a host address: " + host);

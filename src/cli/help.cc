@@ -68,6 +68,8 @@ std::string Trimmed(std::string_view line, std::string& suffix) {
 
 }  // namespace
 
+bool IsHelpToken(std::string_view token) { return token == "--help" || token == "-h" || token == "-?"; }
+
 std::string Render(const Command& command, int width) {
   std::string out;
   if (!command.get_description().empty()) {

@@ -15,6 +15,9 @@ struct ParseResult;
 
 namespace HelpSupport {
 
+// "--help" and its short forms, which show help wherever they stand before "--".
+bool IsHelpToken(std::string_view token);
+
 // Plain help: "Description:", "Usage:", "Arguments:", "Options:", "Commands:" sections,
 // entries indented by two spaces; descriptions wrap at `width` (0: no wrapping).
 std::string Render(const Command& command, int width);

@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
     if (std::optional<int> code = zorv::InstallHooks::Run(arguments)) return *code;
   }
   zorv::Signals::Install();
-  zorv::WarmUp::StartFor(arguments);
+  zorv::WarmUp::PlanFor(arguments);
   zorv::CliContext context = zorv::CreateDefaultContext();
   int code = zorv::CliRunner::Run(arguments, context, std::nullopt, zorv::ProcessCancellation().Token());
   std::cout.flush();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <functional>
 #include <iostream>
 
 #include "cli/command_support.h"
@@ -17,22 +18,32 @@ namespace zorv {
 
 namespace RootCommandFactory {
 
-std::unique_ptr<Command> Create(const CliContext& context) {
+namespace {
+
+std::unique_ptr<Command> Create(const CliContext& context, const std::function<void(Command&)>& add_groups) {
   auto root = std::make_unique<Command>(
       "zorv", "Orvane Calveen CLI - work with the ZORV from the terminal, scripts and AI agents.");
   root->AddGlobalFlag("--json", kJsonDescription);
   root->set_version_flag("--version", CliVersion::Value(), "Show version information");
-  AddCommandGroups(*root, context);
+  add_groups(*root);
   OverviewFlow::AttachTo(*root, context);
   return root;
+}
+
+}  // namespace
+
+std::unique_ptr<Command> Create(const CliContext& context) {
+  return Create(context, [&](Command& root) { AddCommandGroups(root, context); });
+}
+
+std::unique_ptr<Command> Create(const CliContext& context, const std::vector<std::string>& arguments) {
+  return Create(context, [&](Command& root) { AddCommandGroupsFor(root, context, arguments); });
 }
 
 }  // namespace RootCommandFactory
 
 namespace CliRunner {
 namespace {
-
-bool IsHelpToken(const std::string& t) { return t == "--help" || t == "-h" || t == "-?"; }
 
 Command* Selected(Command& root) {
   Command* current = &root;
@@ -120,12 +131,12 @@ namespace {
 
 int RunCommand(const std::vector<std::string>& arguments, const CliContext& context, const Invocation& io,
                CancellationToken cancel) {
-  std::unique_ptr<Command> root = RootCommandFactory::Create(context);
+  std::unique_ptr<Command> root = RootCommandFactory::Create(context, arguments);
 
   // "--help" anywhere wins, also over errors elsewhere on the line.
   for (size_t i = 0; i < arguments.size(); ++i) {
     if (arguments[i] == "--") break;
-    if (IsHelpToken(arguments[i])) {
+    if (HelpSupport::IsHelpToken(arguments[i])) {
       Command* target = DeepestNamed(*root, arguments, i);
       HelpSupport::Write(*target, *io.out, context.OutputPalette(), HelpSupport::WidthFor(context, false));
       io.out->flush();

@@ -15,7 +15,10 @@ namespace zorv {
 namespace RootCommandFactory {
 constexpr const char* kJsonDescription =
     "Write machine-readable JSON: results to standard output, errors to standard error.";
+// The whole tree.
 std::unique_ptr<Command> Create(const CliContext& context);
+// The tree as far as a run with these arguments can reach it (AddCommandGroupsFor).
+std::unique_ptr<Command> Create(const CliContext& context, const std::vector<std::string>& arguments);
 }  // namespace RootCommandFactory
 
 namespace CliRunner {

@@ -1,9 +1,7 @@
 #include "cli/warm_up.h"
 
-#include <algorithm>
 #include <atomic>
-#include <array>
-#include <string_view>
+#include <mutex>
 #include <system_error>
 #include <thread>
 
@@ -20,6 +18,10 @@ namespace {
 constexpr std::size_t kWorkers = 16;
 
 struct Holder {
+  std::mutex mutex;
+  bool planned = false;
+  bool views = false;
+  bool dates = false;
   std::thread thread;
   // Set when the command is done: what the warm-up has not started yet is skipped.
   std::atomic<bool> done{false};
@@ -33,58 +35,76 @@ Holder& Instance() {
   return holder;
 }
 
-void Work(bool views, const std::atomic<bool>& done) {
+void Work(bool views, bool dates, const std::atomic<bool>& done) {
+  // The zone and the workers first: the main thread's first request, which
+  // follows at once, loads libcurl itself meanwhile when it comes first.
+  if (dates && !done.load()) DateTimeOffset::PrepareLocalZone();
+  if (views && !done.load()) ReserveWorkers(kWorkers);
+  if (done.load()) return;
   try {
     curl::Library();
   } catch (...) {
     // The command's own first request reports it.
   }
-  if (done.load()) return;
-  DateTimeOffset::PrepareLocalZone();
-  if (views && !done.load()) ReserveWorkers(kWorkers);
 }
 
-bool NamesAView(const std::vector<std::string>& arguments) {
+// The first word: the command group.
+std::string GroupOf(const std::vector<std::string>& arguments) {
   for (const auto& argument : arguments) {
     if (argument == "--") break;
-    if (argument == "view") return true;
+    if (!argument.empty() && argument[0] != '-') return argument;
   }
-  return false;
+  return {};
 }
 
 }  // namespace
 
-bool TalksToPortal(const std::vector<std::string>& arguments) {
-  static constexpr std::array<std::string_view, 5> kGroups = {"auth", "products", "tasks", "errors", "api"};
+void PlanFor(const std::vector<std::string>& arguments) {
+  Holder& holder = Instance();
+  std::lock_guard lock(holder.mutex);
+  holder.planned = true;
+  bool json = false;
   for (const auto& argument : arguments) {
     if (argument == "--") break;
-    if (argument == "--help" || argument == "-h" || argument == "-?" || argument == "--version") return false;
+    holder.views = holder.views || argument == "view";
+    json = json || argument == "--json";
   }
-  for (const auto& argument : arguments) {
-    if (argument == "--json") continue;
-    if (argument.empty() || argument[0] == '-') return false;
-    return std::find(kGroups.begin(), kGroups.end(), argument) != kGroups.end();
-  }
-  return true;  // the overview
+  // Only the tasks and errors groups show local times, and only as text.
+  const std::string group = GroupOf(arguments);
+  holder.dates = !json && (group == "tasks" || group == "errors");
 }
 
-void StartFor(const std::vector<std::string>& arguments) {
-  if (!TalksToPortal(arguments)) return;
+void Start() {
+  Holder& holder = Instance();
+  std::lock_guard lock(holder.mutex);
+  if (!holder.planned || holder.thread.joinable() || holder.done.load()) return;
   try {
-    const bool views = NamesAView(arguments);
-    Holder& holder = Instance();
-    holder.thread = StartBackgroundThread([views, &holder] { Work(views, holder.done); });
+    holder.thread = StartBackgroundThread(
+        [views = holder.views, dates = holder.dates, &holder] { Work(views, dates, holder.done); });
   } catch (const std::system_error&) {
-    // Without the thread everything is done when first needed, as before.
+    // Without the thread everything is done when first needed.
+  }
+  holder.planned = false;  // once
+}
+
+void LoadLibrary() {
+  Start();
+  try {
+    curl::Library();
+  } catch (...) {
+    // The request reports it.
   }
 }
 
 void Finish() {
   Holder& holder = Instance();
-  holder.done.store(true);
-  // A command that ended early (a usage error, say) still waits for a library
-  // load in progress: it cannot be stopped halfway.
-  if (holder.thread.joinable()) holder.thread.join();
+  std::thread thread;
+  {
+    std::lock_guard lock(holder.mutex);
+    holder.done.store(true);
+    thread = std::move(holder.thread);
+  }
+  if (thread.joinable()) thread.join();
 }
 
 }  // namespace zorv::WarmUp

@@ -39,6 +39,7 @@ struct CliContext {
   Clock Time = &DateTimeOffset::UtcNow;
   std::string ConfigDirectory;
   std::function<std::shared_ptr<IZorvAuthApi>(const std::string& host)> AuthApiFactory;
+  // Called only when a request follows.
   std::function<std::shared_ptr<HttpClient>()> HttpClientFactory;
   std::function<std::shared_ptr<ISecretProtector>()> SecretProtectorFactory;
   std::string CurrentDirectory;

@@ -311,12 +311,17 @@ PartFile::~PartFile() {
 }
 
 void PartFile::Write(std::string_view data) {
+  written_ = written_ || !data.empty();  // also when the write fails halfway
   WriteAll(fd_, data, part_path_);
   size_ += static_cast<long long>(data.size());
 }
 
 void PartFile::Restart() {
+  // Only a file that holds data: ext4 flushes a file truncated to nothing, whole, when it is
+  // closed, which for a large download costs more than a tenth of its time.
+  if (!written_) return;
   if (ftruncate(fd_, 0) != 0 || lseek(fd_, 0, SEEK_SET) != 0) Fail("Cannot write", part_path_);
+  written_ = false;
   size_ = 0;
 }
 

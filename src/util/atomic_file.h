@@ -54,7 +54,8 @@ class PartFile {
   PartFile& operator=(const PartFile&) = delete;
 
   void Write(std::string_view data);
-  // Empties the file, for a request sent again.
+  // Empties the file, for a request sent again. A file nothing was written to is left
+  // alone.
   void Restart();
   long long Size() const { return size_; }
   // Closes the file and moves it to the target. Without `replace` a target that exists,
@@ -69,6 +70,7 @@ class PartFile {
   int slot_ = -1;
   int fd_ = -1;
   long long size_ = 0;
+  bool written_ = false;
   bool moved_ = false;
 };
 

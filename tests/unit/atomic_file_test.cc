@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -85,6 +87,42 @@ TEST(BoundedRead, TakesWhatFitsAndNeverWaitsWhenAskedNotTo) {
     EXPECT_EQ(read.data, c.data) << c.path;
   }
   EXPECT_EQ(ReadFileAtMost((folder / "four").string(), 3).status, Status::TooLarge);
+  fs::remove_all(folder);
+}
+
+// Truncating a file, even one with nothing in it, makes ext4 write the whole file out when it
+// is closed; a download's first attempt starts on a fresh, empty file. The kernel reports a
+// truncation as a change of the file at once, so a watch sees whether one happened.
+TEST(PartFile, RestartTruncatesOnlyAFileThatHoldsData) {
+  const fs::path folder = fs::temp_directory_path() / ("zorv-part-" + std::to_string(getpid()));
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  const std::string target = (folder / "report.bin").string();
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  auto changed = [&] {
+    char events[4096];
+    bool any = false;
+    while (read(watch, events, sizeof events) > 0) any = true;
+    return any;
+  };
+  {
+    PartFile part(target);
+    ASSERT_GE(inotify_add_watch(watch, part.Path().c_str(), IN_MODIFY), 0);
+    part.Restart();
+    EXPECT_FALSE(changed()) << "a fresh file was truncated";
+    part.Write("first try");
+    EXPECT_TRUE(changed());
+    part.Restart();
+    EXPECT_TRUE(changed()) << "the first attempt's data stays";
+    EXPECT_EQ(part.Size(), 0);
+    part.Restart();
+    EXPECT_FALSE(changed()) << "an emptied file was truncated again";
+    part.Write("second");
+    part.MoveToTarget(false);
+  }
+  EXPECT_EQ(Slurp(target), "second");
+  close(watch);
   fs::remove_all(folder);
 }
 

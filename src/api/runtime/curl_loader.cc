@@ -25,8 +25,10 @@ void Resolve(void* handle, const char* file, const char* name, F& slot) {
 }  // namespace
 
 Api Load(const char* file) {
-  // The handle is never closed: the table lives as long as the process.
-  void* handle = dlopen(file, RTLD_NOW | RTLD_LOCAL);
+  // The handle is never closed: the table lives as long as the process. Functions of the
+  // thirty libraries behind it are bound on their first call, as for a program linked
+  // with them: binding all of them now costs a fifth of the load.
+  void* handle = dlopen(file, RTLD_LAZY | RTLD_LOCAL);
   if (!handle) {
     const char* reason = dlerror();
     throw HttpLibraryMissing(std::string("Cannot load the HTTP library ") + file + " (" +

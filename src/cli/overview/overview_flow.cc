@@ -11,6 +11,7 @@
 #include "cli/command_support.h"
 #include "cli/output/text_table.h"
 #include "cli/version.h"
+#include "cli/warm_up.h"
 #include "core/auth/auth_service.h"
 #include "core/auth/auth_session_scope.h"
 #include "core/context.h"
@@ -103,9 +104,12 @@ std::optional<Uri> ResolveHost(const CliContext& context, OverviewHost& host, st
 
 std::pair<OverviewRemote, OverviewSession> CheckAsync(const CliContext& context, const Uri& host,
                                                       const CancellationToken& cancel, const CheckOptions& options) {
+  WarmUp::Start();  // with a host there is always a probe
   AuthSessionScope scope = AuthSessionScope::Open(context);
   const AuthStatus status = AuthService::GetStatus(*scope.Store, host.SchemeAndAuthority());
 
+  // The latency and the limit are the portal's, not the library load's.
+  WarmUp::LoadLibrary();
   TimeLimit limit(cancel, options.limit, options.limit_passed);
   const auto start = std::chrono::steady_clock::now();
   std::optional<std::string> failure;

@@ -9,9 +9,11 @@ namespace zorv {
 
 TaskSession TaskSession::Open(const CliContext& context, const std::optional<std::string>& product_option,
                               const CancellationToken& cancel) {
-  auto [scope, session] = AuthSessionScope::OpenSession(context);
+  auto [scope, host] = AuthSessionScope::OpenSignedIn(context);
   ProductSelection selection = ProductService::Require(ProductService::Select(
       product_option, scope.Config.Config, context.GetEnvironmentVariable, context.CurrentDirectory));
+  // Made once a request is certain: without a product the command ends here.
+  auto session = scope.CreateSession(context, host);
   ResolvedProduct product = ProductService::ResolveAsync(*session, selection, cancel);
   return {std::move(scope), std::move(session), std::move(product)};
 }

@@ -61,11 +61,16 @@ std::shared_ptr<ZorvRawClient> AuthSessionScope::CreateRawClient(const CliContex
       context.HttpClientFactory());
 }
 
-std::pair<AuthSessionScope, std::shared_ptr<ZorvApiSession>> AuthSessionScope::OpenSession(const CliContext& context) {
+std::pair<AuthSessionScope, Uri> AuthSessionScope::OpenSignedIn(const CliContext& context) {
   AuthSessionScope scope = Open(context);
   if (!AuthService::GetStatus(*scope.Store).IsSignedIn) throw CliException::AuthRequired(kNotSignedIn);
   Uri host = scope.Config.Resolver.ResolveHost();
   scope.RequireSignedIn(host);
+  return {std::move(scope), std::move(host)};
+}
+
+std::pair<AuthSessionScope, std::shared_ptr<ZorvApiSession>> AuthSessionScope::OpenSession(const CliContext& context) {
+  auto [scope, host] = OpenSignedIn(context);
   auto session = scope.CreateSession(context, host);
   return {std::move(scope), std::move(session)};
 }

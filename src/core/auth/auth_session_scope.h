@@ -35,6 +35,8 @@ struct AuthSessionScope {
   // host so an invalid host setting does not hide it; a session issued by another
   // host counts as none.
   static std::pair<AuthSessionScope, std::shared_ptr<ZorvApiSession>> OpenSession(const CliContext& context);
+  // OpenSession without the session: the checks, then the configured host.
+  static std::pair<AuthSessionScope, Uri> OpenSignedIn(const CliContext& context);
 
   std::shared_ptr<ZorvApiSession> CreateSession(const CliContext& context, const Uri& host) const;
   std::shared_ptr<ZorvRawClient> CreateRawClient(const CliContext& context, const Uri& host) const;
