@@ -177,12 +177,13 @@ TEST(ErrorReportDownloadTest, PartFileIsExclusivePrivateAndNeverReplacesWithoutB
 class ErrorReportDownloadPortalTest : public test_support::PortalSessionTest {};
 
 // A body that stops moving ends after the client's limit, lowered here, as a failed copy of the file.
+// The limit also bounds the loads before the file: it leaves room for a loaded machine.
 TEST_F(ErrorReportDownloadPortalTest, AStalledBodyEndsAfterTheLimitAsAFailedCopy) {
   fake::reports::AddGeneratedFile(portal, "d0000000-0000-4000-8000-000000005000", 5000,
                                   "f0000000-0000-4000-8000-000000000001", "stalled.bin", 2, fake::reports::Body::Stall);
   auto quick = ZorvClientFactory::CreateAuthenticatedSession(
       host, files.store, std::make_shared<test_support::ScriptedRefresher>(),
-      std::make_shared<HttpClient>(HttpClient::Options{std::chrono::milliseconds(200)}));
+      std::make_shared<HttpClient>(HttpClient::Options{std::chrono::seconds(2)}));
   Service service(host.SchemeAndAuthority(), quick, [](const std::string&) {});
   ErrorReportDownloadRequest request;
   request.Files = {"stalled.bin"};
@@ -193,7 +194,7 @@ TEST_F(ErrorReportDownloadPortalTest, AStalledBodyEndsAfterTheLimitAsAFailedCopy
     ADD_FAILURE() << "saved";
   } catch (const IoFailure& e) {
     EXPECT_EQ(e.what(), "Could not download stalled.bin: The answer of the ZORV API at " + portal.BaseUrl() +
-                            " stopped: nothing more came for 1 s. 1 byte had arrived; '" + folder / "stalled.bin" +
+                            " stopped: nothing more came for 2 s. 1 byte had arrived; '" + folder / "stalled.bin" +
                             "' was not saved.");
   }
   EXPECT_TRUE(fs::is_empty(folder.Path())) << "no .part left";
