@@ -252,6 +252,10 @@ class TreeBuilder {
   bool start_array(std::size_t) { return Open(Json::array()); }
   bool key(std::string& name) {
     Json::object_t& members = open_.back()->get_ref<Json::object_t&>();
+    if (members.size() >= kMaxMembers) {
+      too_many_ = true;
+      return false;  // ends the parse
+    }
     if (members.size() < kSearchedMembers && !AtRootKeepingEach())
       slot_ = &members[name];
     else
@@ -302,18 +306,24 @@ class TreeBuilder {
   }
   bool AtRootKeepingEach() const { return each_root_member_ && open_.size() == 1; }
 
+ public:
+  bool TooMany() const { return too_many_; }
+
+ private:
+
   Json& root_;
   const int max_depth_;
   const bool each_root_member_;
   std::vector<Json*> open_;
   Json* slot_ = nullptr;
+  bool too_many_ = false;
 };
 
 std::optional<Json> Parse(std::string_view text, int max_depth, std::string& error, bool each_root_member) {
   Json doc;
   TreeBuilder builder(doc, max_depth, each_root_member);
   try {
-    // False only when the builder stopped at the depth limit; parse errors throw.
+    // False only when the builder stopped at a limit; parse errors throw.
     if (Json::sax_parse(text.begin(), text.end(), &builder)) return doc;
   } catch (const Json::exception& e) {
     // A syntax error, or a number beyond the range of a double (out_of_range 406):
@@ -324,11 +334,14 @@ std::optional<Json> Parse(std::string_view text, int max_depth, std::string& err
     error = std::string(what);
     return std::nullopt;
   }
-  error = "the document is nested more than " + std::to_string(max_depth) + " levels deep";
+  error = builder.TooMany() ? kTooManyMembers
+                            : "the document is nested more than " + std::to_string(max_depth) + " levels deep";
   return std::nullopt;
 }
 
 }  // namespace
+
+const std::string kTooManyMembers = "an object has more than " + std::to_string(kMaxMembers) + " members";
 
 std::optional<Json> TryParse(std::string_view text, int max_depth, std::string& error) {
   return Parse(text, max_depth, error, false);

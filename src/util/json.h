@@ -32,8 +32,14 @@ std::string Write(const Json& value);
 // Write() followed by one line break: one document as printed by a command.
 std::string Document(const Json& value);
 
-// Parses text; nullopt on any syntax error. Nesting deeper than `max_depth` and a number
-// beyond the range of a double count as errors.
+// Members one object may hold. Far above any real answer (a task has about a hundred),
+// so a hostile object of millions is refused as soon as it passes this, not built.
+constexpr std::size_t kMaxMembers = 200'000;
+// What TryParse reports for an object of more members.
+extern const std::string kTooManyMembers;
+
+// Parses text; nullopt on any syntax error. Nesting deeper than `max_depth`, a number
+// beyond the range of a double and an object of more than kMaxMembers count as errors.
 std::optional<Json> TryParse(std::string_view text, int max_depth = 256);
 
 // As TryParse; on failure `error` receives the parser's description of the fault

@@ -5,6 +5,7 @@
 #include "e2e/portal_fixture.h"
 #include "fake_portal/error_routes.h"
 #include "fake_portal/task_routes.h"
+#include "util/json.h"
 
 namespace {
 
@@ -127,6 +128,27 @@ TEST_F(HostileAnswersE2e, NumbersThatFitNoFieldNeverEscape) {
     EXPECT_NE(r.err.find(c.err + "\n"), std::string::npos) << c.args.back() << ": " << r.err;
     EXPECT_NE(r.out.find(c.out), std::string::npos) << c.args.back() << ": " << r.out;
   }
+}
+
+// An object of more members than any answer holds is refused where it passes the limit,
+// not built whole; one at the limit is read.
+TEST_F(HostileAnswersE2e, AnObjectOfMoreMembersThanAnyAnswerIsRefused) {
+  const auto answer = [](size_t members) {
+    std::string record = R"({"billingHourNumber":2,"hours":1.5)";
+    for (size_t i = 1; i < members - 1; ++i) record += ",\"m" + std::to_string(i) + "\":0";
+    return R"({"queryInfo":{"recordsTotal":1},"value":[)" + record + "}]}";
+  };
+  portal.Enqueue("POST", "/api/billing-hours/list", {.body = answer(zorv::json::kMaxMembers)});
+  RunResult read = Run({"tasks", "time", "list", "T10211", "--json"});
+  EXPECT_EQ(read.exit_code, 0) << read.err;
+  EXPECT_NE(read.out.find(R"("number": 2)"), std::string::npos) << read.out.substr(0, 300);
+
+  portal.Enqueue("POST", "/api/billing-hours/list", {.body = answer(zorv::json::kMaxMembers + 1)});
+  RunResult refused = Run({"tasks", "time", "list", "T10211"});
+  EXPECT_EQ(refused.exit_code, 1);
+  EXPECT_EQ(refused.err, "Error: Could not load the time records. The answer holds an object of more than 200000 "
+                         "members, more than zorv reads.\n");
+  EXPECT_EQ(refused.out, "");
 }
 
 }  // namespace

@@ -26,9 +26,7 @@ Json ZorvApiSession::SendJsonAsync(const Build& build, std::string_view context,
       [&](const ZorvApiClient& client) {
         std::optional<std::string> body = adapter_->SendPrimitiveStream(build(client), &ErrorMapping(), cancel);
         if (!body) return Json(nullptr);
-        std::optional<Json> document = json::TryParse(*body, JsonParseNodeFactory::kMaxDepth);
-        if (!document) throw JsonReadError("The answer is not valid JSON.");
-        return std::move(*document);
+        return JsonParseNodeFactory().GetRootParseNode("", *body);
       },
       context, cancel);
 }
