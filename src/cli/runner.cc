@@ -131,6 +131,12 @@ namespace {
 
 int RunCommand(const std::vector<std::string>& arguments, const CliContext& context, const Invocation& io,
                CancellationToken cancel) {
+  // The line that asks only for the version needs no tree and no parse (a parse
+  // reports the version by throwing, and the first throw of a run is slow).
+  if (arguments.size() == 1 && arguments[0] == "--version") {
+    *io.out << CliVersion::Value() << '\n' << std::flush;
+    return ExitCodes::Success;
+  }
   std::unique_ptr<Command> root = RootCommandFactory::Create(context, arguments);
 
   // "--help" anywhere wins, also over errors elsewhere on the line.

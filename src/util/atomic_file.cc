@@ -103,9 +103,11 @@ constexpr int kSlots = 16;
 enum SlotState : int { kFree, kFilling, kListed };
 struct Slot {
   std::atomic<int> state{kFree};
-  char path[PATH_MAX];
+  char path[PATH_MAX] = {};
 };
-Slot g_slots[kSlots];
+// Zeros at load time, with no code run at start: a start that wrote each slot's
+// state would touch sixteen pages that most runs never use.
+constinit Slot g_slots[kSlots]{};
 
 int List(const std::string& path) {
   if (path.size() >= PATH_MAX) return -1;
