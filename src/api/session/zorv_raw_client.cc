@@ -133,7 +133,9 @@ bool ZorvRawClient::IsReservedHeader(std::string_view name) { return IsOneOf(nam
 bool ZorvRawClient::IsHeaderName(std::string_view name) { return IsToken(name); }
 
 RawUriResult ZorvRawClient::TryBuildUri(const Uri& host, std::string_view path) {
-  const std::string quoted = "'" + std::string(path) + "'";
+  // Built by appends: g++ 12 warns (falsely) about "'" + std::string here.
+  std::string quoted = "'";
+  quoted.append(path).append("'");
   bool has_space = false;
   for (size_t i = 0; i < path.size();) {
     if (text::IsWhiteSpace(utf8::Decode(path, i))) has_space = true;
