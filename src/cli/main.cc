@@ -17,7 +17,6 @@ int main(int argc, char** argv) {
   // fault while freed heap is reused. Peak memory stays the same.
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
   mallopt(M_TRIM_THRESHOLD, 128 << 20);
-  std::ios::sync_with_stdio(false);
   zorv::StandardOutput::Install();
   std::vector<std::string> arguments(argv + 1, argv + argc);
   if (zorv::InstallHooks::IsHookCall(arguments)) {

@@ -7,8 +7,9 @@
 
 namespace zorv {
 
-DescriptorOutputBuffer::DescriptorOutputBuffer(int fd, size_t size) : fd_(fd), buffer_(size) {
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
+DescriptorOutputBuffer::DescriptorOutputBuffer(int fd, size_t size)
+    : fd_(fd), buffer_(new char[size]), size_(size) {
+  setp(buffer_.get(), buffer_.get() + size_);
 }
 
 DescriptorOutputBuffer::~DescriptorOutputBuffer() { Drain(); }
@@ -27,7 +28,7 @@ bool DescriptorOutputBuffer::Drain() {
     left -= static_cast<size_t>(n);
   }
   // After a failure what is left is dropped: the stream reports the failure once.
-  setp(buffer_.data(), buffer_.data() + buffer_.size());
+  setp(buffer_.get(), buffer_.get() + size_);
   return error_ == 0;
 }
 

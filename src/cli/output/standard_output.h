@@ -3,8 +3,8 @@
 #pragma once
 
 #include <ostream>
+#include <memory>
 #include <streambuf>
-#include <vector>
 
 namespace zorv {
 
@@ -24,7 +24,9 @@ class DescriptorOutputBuffer final : public std::streambuf {
   bool Drain();
 
   int fd_;
-  std::vector<char> buffer_;
+  // Left uninitialised: a page is touched only once output reaches it.
+  std::unique_ptr<char[]> buffer_;
+  size_t size_;
   int error_ = 0;
 };
 
