@@ -1,6 +1,6 @@
 // Start-up work of a command that sends requests, done on a thread of its own
 // while the main thread finishes its local work: loading libcurl with its
-// thirty libraries and, where they are used, reading the zone directory (local
+// thirty libraries and, where they are used, reading the local zone (local
 // times in text output) and starting the workers of the views' parallel loads.
 // It starts only once a request is certain: a load under way cannot be
 // stopped, so a command that ends without a request would wait for it.

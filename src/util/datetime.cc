@@ -1,7 +1,8 @@
 #include "util/datetime.h"
 
 #include <date/date.h>
-#include <date/tz.h>
+
+#include <time.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -12,26 +13,19 @@ namespace {
 
 using std::chrono::minutes;
 
-// The zone named by TZ (as the rest of Linux honours it), else the system zone;
-// UTC when neither can be found.
-const date::time_zone* LocalZone() {
-  static const date::time_zone* zone = []() -> const date::time_zone* {
-    try {
-      if (const char* tz = std::getenv("TZ"); tz && *tz) {
-        std::string_view name = tz;
-        if (name.front() == ':') name.remove_prefix(1);
-        try {
-          return date::locate_zone(name);
-        } catch (...) {
-        }
-        if (name == "UTC" || name == "UTC0" || name == "GMT" || name == "GMT0") return nullptr;
-      }
-      return date::current_zone();
-    } catch (...) {
-      return nullptr;
-    }
-  }();
-  return zone;
+// The local zone is the C library's: TZ as the rest of the system reads it
+// (a zone name, ":name" or a POSIX rule), else /etc/localtime, else UTC. It
+// reads one zone file, where a full zone database would read them all.
+struct ZoneAt {
+  std::chrono::seconds offset;
+  bool daylight;
+};
+
+std::optional<ZoneAt> LocalAt(std::chrono::sys_seconds utc) {
+  const time_t t = static_cast<time_t>(utc.time_since_epoch().count());
+  struct tm parts {};
+  if (!localtime_r(&t, &parts)) return std::nullopt;  // beyond the years the C library counts
+  return ZoneAt{std::chrono::seconds{parts.tm_gmtoff}, parts.tm_isdst > 0};
 }
 
 bool Digits(std::string_view s, size_t pos, size_t n, int& value) {
@@ -91,17 +85,15 @@ std::string Format(const DateTimeOffset& v, int fraction_digits /* -1: trimmed *
 }  // namespace
 
 std::chrono::minutes LocalOffsetAt(UtcTime utc) {
-  const date::time_zone* zone = LocalZone();
-  if (!zone) return minutes{0};
-  auto info = zone->get_info(date::floor<std::chrono::seconds>(utc));
-  return std::chrono::duration_cast<minutes>(info.offset);
+  const std::optional<ZoneAt> at = LocalAt(std::chrono::floor<std::chrono::seconds>(utc));
+  return at ? std::chrono::duration_cast<minutes>(at->offset) : minutes{0};
 }
 
 DateTimeOffset DateTimeOffset::UtcNow() {
   return FromUtc(std::chrono::time_point_cast<Ticks>(std::chrono::system_clock::now()));
 }
 
-void DateTimeOffset::PrepareLocalZone() { LocalZone(); }
+void DateTimeOffset::PrepareLocalZone() { tzset(); }
 
 DateTimeOffset DateTimeOffset::ToLocal() const { return {utc_, LocalOffsetAt(utc_)}; }
 
@@ -182,21 +174,29 @@ DateTimeOffset DateTimeOffset::FromWall(std::chrono::year_month_day day, Ticks c
 }
 
 DateTimeOffset DateTimeOffset::FromLocal(std::chrono::year_month_day day, Ticks clock) {
-  const date::time_zone* zone = LocalZone();
-  minutes offset{0};
-  if (zone) {
-    const date::local_seconds wall{std::chrono::floor<std::chrono::seconds>(
-        std::chrono::sys_days{day}.time_since_epoch() + clock)};
-    auto info = zone->get_info(wall);
-    if (info.result == date::local_info::unique) {
-      offset = std::chrono::duration_cast<minutes>(info.first.offset);
-    } else {
-      // Gap or overlap: the zone's standard (non-daylight) offset.
-      const auto& standard = info.first.save == minutes{0} ? info.first : info.second;
-      offset = std::chrono::duration_cast<minutes>(standard.offset);
-    }
+  using std::chrono::hours;
+  using std::chrono::seconds;
+  const std::chrono::sys_seconds wall{
+      std::chrono::floor<seconds>(std::chrono::sys_days{day}.time_since_epoch() + clock)};
+  // The offsets a day before and a day after: no zone changes twice within two days.
+  const std::optional<ZoneAt> before = LocalAt(wall - hours{24});
+  const std::optional<ZoneAt> after = LocalAt(wall + hours{24});
+  if (!before || !after) return FromWall(day, clock, minutes{0});
+  // An offset holds when the instant it gives is seen at that same offset.
+  auto holds = [&](const ZoneAt& z) {
+    const std::optional<ZoneAt> seen = LocalAt(wall - z.offset);
+    return seen && seen->offset == z.offset;
+  };
+  const bool before_holds = holds(*before);
+  const bool after_holds = holds(*after);
+  const ZoneAt* chosen;
+  if (before->offset == after->offset || before_holds != after_holds) {
+    chosen = before_holds || !after_holds ? &*before : &*after;
+  } else {
+    // Gap (neither holds) or overlap (both do): the zone's standard offset.
+    chosen = !before->daylight ? &*before : &*after;
   }
-  return FromWall(day, clock, offset);
+  return FromWall(day, clock, std::chrono::duration_cast<minutes>(chosen->offset));
 }
 
 namespace {

@@ -42,8 +42,8 @@ class DateTimeOffset {
   // The same instant seen at offset zero / in the local zone.
   DateTimeOffset ToUtc() const { return {utc_, std::chrono::minutes{0}}; }
   DateTimeOffset ToLocal() const;
-  // Looks the local zone up now: the first look-up reads the whole zone
-  // directory, which a thread of its own can do while the main one waits.
+  // Reads the local zone now, which a thread of its own can do while the main
+  // one waits.
   static void PrepareLocalZone();
 
   // "2026-06-01T09:30:00+02:00"; a fraction only when not zero, without trailing zeros.

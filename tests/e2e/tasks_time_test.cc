@@ -220,6 +220,11 @@ TEST_F(TasksTimeE2e, ZonelessTimeStampsAreUtcWhateverTheLocalZone) {
   RunResult berlin = Time({"list", "T5"}, {{"TZ", "Europe/Berlin"}});
   EXPECT_TRUE(Has(berlin.out, "2026-05-05 10:00")) << berlin.out;
   EXPECT_TRUE(Has(berlin.out, "2026-05-05 11:30")) << berlin.out;
+  // TZ as the rest of the system reads it: a POSIX rule, and a name after a colon.
+  for (const char* zone : {"<+0530>-5:30", ":Asia/Kolkata"}) {
+    RunResult india = Time({"list", "T5"}, {{"TZ", zone}});
+    EXPECT_TRUE(Has(india.out, "2026-05-05 13:30")) << zone << ": " << india.out;
+  }
 }
 
 TEST_F(TasksTimeE2e, MomentsAsPeopleTypeThemAreLocalTimesOfEachZone) {
