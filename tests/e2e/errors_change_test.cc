@@ -431,6 +431,18 @@ TEST_F(ErrorsChangeE2e, AReadBackOfAnotherErrorKeepsTheSentChange) {
             "Warning: The changes were sent, but the ZORV sent another error when E91 was read again; the values shown "
             "for E91 are the ones requested.\n");
   EXPECT_EQ(LastLine(r.out), "Changed 1 property of E91.");
+
+  // The same for a merge: the target's read-back is another error, whose reports say nothing.
+  portal.Enqueue("GET", kErrors + "/" + kE90, {.pass = true});
+  portal.Enqueue("GET", kErrors + "/" + kE90, {.body = e92.dump()});
+  RunResult merged = Errors({"merge", "91", "--into", "90", "--json"});
+  ASSERT_EQ(merged.exit_code, 0) << merged.err;
+  EXPECT_EQ(Sent("POST", kErrors + "/merge").size(), 1u);
+  const Json document = Json::parse(merged.out);
+  EXPECT_EQ(document["warnings"], Json({"The errors were merged, but the ZORV sent another error when E90 was read "
+                                        "again; its number of reports is not known."}));
+  EXPECT_EQ(document["target"]["number"], 90);
+  EXPECT_EQ(document["target"]["reports"], nullptr);
 }
 
 TEST_F(ErrorsChangeE2e, MergeSendsTheSourceNumbersAsTyped) {

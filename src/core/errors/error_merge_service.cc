@@ -81,7 +81,15 @@ ErrorMergeResult ErrorMergeService::MergeAsync(const ResolvedProduct& product,
   }
 
   try {
-    result.Target = Part(loader.LoadAsync(product, ErrorReference::ForId(result.Target.Id), Fields(), 1, cancel));
+    const ErrorDetail again = loader.LoadAsync(product, ErrorReference::ForId(result.Target.Id), Fields(), 1, cancel);
+    if (again.Id != result.Target.Id || (result.Target.Number && again.Number && again.Number != result.Target.Number)) {
+      // Another error's report count would tell nothing about the target.
+      warn_("The errors were merged, but the ZORV sent another error when " + Label(result.Target) +
+            " was read again; its number of reports is not known.");
+      result.Target.Reports.reset();
+    } else {
+      result.Target = Part(again);
+    }
   } catch (const ZorvApiException& e) {
     // The merge cannot be undone: a script must not take a failed read-back for a failed merge.
     warn_("The errors were merged, but " + Label(result.Target) + " could not be read again (" +
