@@ -224,8 +224,11 @@ TEST_F(ErrorsChangeE2e, EditSendsEachPropertyOnceForTheErrorsThatDifferInTheFixe
   EXPECT_EQ(LastLine(text.out), "Changed 1 property of E91.");
 
   // The same status with another version: E91 is a target of the status step.
-  RunResult version = Errors({"edit", "91", "--status", "fixed", "--fixed-in", "1.3"});
+  portal.ClearLog();
+  RunResult version = Errors({"edit", "91", "--status", "fixed", "--fixed-in", "1.3", "--component", "Login"});
   ASSERT_EQ(version.exit_code, 0) << version.err;
+  EXPECT_EQ(portal.Count("POST", fake::errors::kCustomValues), 2u)
+      << "the version and component lists that read the options also name the error's values";
   EXPECT_EQ(Sent("POST", kErrors + "/batch/set-status").back(),
             Json({{"applicationErrorIds", {kE91}}, {"fixedInVersion", 13}, {"newStatus", "Fixed"}, {"productId", kDesktopId}}));
 }

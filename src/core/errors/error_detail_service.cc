@@ -115,8 +115,10 @@ std::shared_ptr<const ErrorDetailService::Names> ErrorDetailService::NamesOf(con
   const char* type_name = components ? "Component" : "Version";
   auto names = std::make_shared<Names>();
   try {
-    LookupService lookup(session_, product.Id);
-    for (const auto& item : lookup.CustomValuesAsync(
+    const std::shared_ptr<LookupService> lookup = lookups_ && lookups_->ProductId() == product.Id
+                                                      ? lookups_
+                                                      : std::make_shared<LookupService>(session_, product.Id);
+    for (const auto& item : lookup->CustomValuesAsync(
              components ? models::CustomValueType::Component : models::CustomValueType::Version, cancel))
       (*names)[item.Id] = item.Name;
   } catch (const ZorvApiException& failure) {

@@ -20,6 +20,7 @@
 
 namespace zorv {
 
+class LookupService;
 class ZorvApiSession;
 
 class ErrorDetailService {
@@ -44,6 +45,10 @@ class ErrorDetailService {
   void LoadNamesAsync(const ResolvedProduct& product, const std::vector<Column<ErrorDetail>>& fields,
                       const CancellationToken& cancel);
 
+  // The component and version names of `lookups`' product come from its lists, which
+  // a command may already have loaded to read its options.
+  void ShareLookups(std::shared_ptr<LookupService> lookups) { lookups_ = std::move(lookups); }
+
  private:
   using Names = std::map<int, std::string>;
   // The names of one custom-value type. They belong to the product, so one load serves
@@ -66,6 +71,7 @@ class ErrorDetailService {
   WarningCallback warn_;
   NameList components_;
   NameList versions_;
+  std::shared_ptr<LookupService> lookups_;
 };
 
 }  // namespace zorv

@@ -122,7 +122,7 @@ ErrorEditResult ErrorEditService::EditAsync(const ResolvedProduct& product,
                                             const ErrorEditRequest& request, bool dry_run,
                                             const CancellationToken& cancel) {
   Check(references, request);
-  LookupService lookups(session_, product.Id);
+  const auto lookups = std::make_shared<LookupService>(session_, product.Id);
   ErrorEditPlan plan;
   std::optional<models::ApplicationErrorStatus> status;
   std::optional<models::ApplicationErrorType> type;
@@ -137,12 +137,12 @@ ErrorEditResult ErrorEditService::EditAsync(const ResolvedProduct& product,
   std::optional<int> version, component;
   if (request.FixedIn) {
     LookupItem<int> item =
-        lookups.ResolveNamedCustomValueAsync(models::CustomValueType::Version, *request.FixedIn, "--fixed-in", cancel);
+        lookups->ResolveNamedCustomValueAsync(models::CustomValueType::Version, *request.FixedIn, "--fixed-in", cancel);
     version = item.Id;
     plan.FixedIn = item.Name;
   }
   if (request.Component) {
-    LookupItem<int> item = lookups.ResolveNamedCustomValueAsync(models::CustomValueType::Component,
+    LookupItem<int> item = lookups->ResolveNamedCustomValueAsync(models::CustomValueType::Component,
                                                                 *request.Component, "--component", cancel);
     component = item.Id;
     plan.Component = item.Name;
@@ -151,8 +151,8 @@ ErrorEditResult ErrorEditService::EditAsync(const ResolvedProduct& product,
   }
   std::optional<Guid> developer;
   if (request.Developer) {
-    developer = lookups.ResolveUsersAsync({*request.Developer}, "--developer", cancel)->front();
-    const auto names = lookups.UserNamesAsync({*developer}, cancel);
+    developer = lookups->ResolveUsersAsync({*request.Developer}, "--developer", cancel)->front();
+    const auto names = lookups->UserNamesAsync({*developer}, cancel);
     auto it = names.find(*developer);
     plan.Developer = it == names.end() ? *request.Developer : it->second;
   } else if (request.ClearDeveloper) {
@@ -176,6 +176,7 @@ ErrorEditResult ErrorEditService::EditAsync(const ResolvedProduct& product,
   }
 
   ErrorDetailService loader(TaskChange::Host(host_), session_, warn_);
+  loader.ShareLookups(lookups);  // the lists --fixed-in and --component were found in
   const std::vector<ErrorDetail> errors = ErrorBatchLoad::LoadAll(loader, product, references, Fields(), cancel);
   const std::string comment = request.Comment ? std::string(text::Trim(*request.Comment)) : std::string();
   ErrorEditResult result{{}, comment, dry_run, 0};
