@@ -305,6 +305,33 @@ TEST_F(AuthE2e, ExactlyOneRetryAfterA401) {
   EXPECT_EQ(portal.Count("POST", "/api/auth/refresh"), 1u);
 }
 
+// The body of a 401 only delays the renewal: past what zorv holds of an answer it is not read.
+TEST_F(AuthE2e, A401OfAnyLengthStillRenewsTheSession) {
+  constexpr int64_t kHeld = int64_t{64} << 20;
+  auto huge = [](std::shared_ptr<std::atomic<int64_t>> sent) {
+    return fake::Script{
+        .status = 401, .body = "[", .size = 2 * kHeld, .repeat = "0,", .chunked = true, .sent = std::move(sent)};
+  };
+  Login();
+  auto sent = std::make_shared<std::atomic<int64_t>>(0);
+  portal.Enqueue("GET", "/api/echo", huge(sent));
+  RunResult renewed = Zorv({"api", "GET", "/api/echo"});
+  EXPECT_EQ(renewed.exit_code, 0) << renewed.err;
+  EXPECT_EQ(portal.Count("GET", "/api/echo"), 2u);
+  EXPECT_EQ(portal.Count("POST", "/api/auth/refresh"), 1u);
+  EXPECT_LT(sent->load(), kHeld + kHeld / 2) << "read past the bound";
+
+  // No renewal: the session expired, and nothing of the body is printed.
+  portal.ClearLog();
+  portal.Enqueue("GET", "/api/echo", huge(std::make_shared<std::atomic<int64_t>>(0)));
+  portal.Enqueue("POST", "/api/auth/refresh", {.status = 401, .body = "{}"});
+  RunResult expired = Zorv({"api", "GET", "/api/echo"});
+  EXPECT_EQ(expired.exit_code, 3);
+  EXPECT_EQ(expired.out, "");
+  EXPECT_EQ(expired.err, "Error: Your session expired. Sign in again with 'zorv auth login'.\n");
+  EXPECT_EQ(portal.Count("GET", "/api/echo"), 1u);
+}
+
 // Another zorv process holding "token.lock": a child that takes the lock and waits to be killed.
 pid_t HoldLock(const std::string& path) {
   int ready[2];

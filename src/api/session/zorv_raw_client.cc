@@ -202,16 +202,34 @@ RawZorvResponse ZorvRawClient::SendOnce(const Uri& uri, const RawZorvRequest& re
 
   BodySink streamed;
   bool passed = false;
+  // A held 401 is read within the bound of a held answer; the rest is not read, as the
+  // renewal decides without it, and a second send must not wait for an endless body.
+  struct HeldCut {};
+  std::optional<RawZorvResponse> held;
   if (sink) {
     streamed.takes = [&](const HttpResponse& head) {
-      if (hold_401 && head.status == 401) return false;
+      if (hold_401 && head.status == 401) {
+        held = HeadOf(head);
+        return true;
+      }
       sink->head(HeadOf(head));
       passed = true;
       return true;
     };
-    streamed.write = sink->body;
+    streamed.write = [&](std::string_view piece) {
+      if (!held) return sink->body(piece);
+      if (piece.size() > kMaxAnswerBytes - held->Body.size()) throw HeldCut{};
+      held->Body.append(piece);
+    };
   }
-  HttpResponse answer = http_->Send(http, cancel, streamed);
+  HttpResponse answer;
+  try {
+    answer = http_->Send(http, cancel, streamed);
+  } catch (const HeldCut&) {
+    held->Body.clear();  // shown without a body, should no renewal follow
+    return std::move(*held);
+  }
+  if (held) return std::move(*held);
   RawZorvResponse response = HeadOf(answer);
   response.Body = std::move(answer.body);
   if (sink && !passed && !(hold_401 && response.StatusCode == 401)) PassHeld(*sink, response);
