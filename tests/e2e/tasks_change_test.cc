@@ -189,4 +189,40 @@ TEST_F(TasksChangeE2e, StatusMovesSeveralTasksInOneRequest) {
   EXPECT_EQ(FirstLine(missing.err).rfind("Error: Which status? Use --to <status>. ", 0), 0u) << missing.err;
 }
 
+// A portal that answers with another task must not make zorv change that one.
+TEST_F(TasksChangeE2e, ARecordOtherThanTheOneNamedIsRefusedAndAReadBackOfOneIsNotShown) {
+  Login();
+  const Json t6 = Task(kT6, 6, "Add export");
+  const std::vector<std::vector<std::string>> changes = {{"tasks", "edit", "T5", "--priority", "1"},
+                                                         {"tasks", "status", "T5", "--to", "In Progress"}};
+  for (const auto& args : changes) {
+    portal.Enqueue("GET", "/api/tasks/by-number/5", {.body = t6.dump()});
+    RunResult r = Zorv(args, Desktop());
+    EXPECT_EQ(r.exit_code, 1) << args[1];
+    EXPECT_EQ(r.err, "Error: The ZORV sent another task for T5; nothing was changed.\n") << args[1];
+  }
+  EXPECT_EQ(Changes(), 0u);
+
+  // The change is made and reported; the other task's values are not shown as T5's.
+  portal.Enqueue("GET", "/api/tasks/by-number/5", {.pass = true});
+  portal.Enqueue("GET", "/api/tasks/by-number/5", {.body = t6.dump()});
+  RunResult edit = Zorv({"tasks", "edit", "T5", "--priority", "1", "--json"}, Desktop());
+  ASSERT_EQ(edit.exit_code, 0) << edit.err;
+  Json document = Json::parse(edit.out);
+  EXPECT_EQ(document["warnings"], Json({"The changes were sent, but the ZORV sent another task when T5 was read "
+                                        "again; the values shown are the ones requested."}));
+  EXPECT_EQ(document["number"], 5);
+  EXPECT_EQ(document["changes"][0]["after"], "Prio1");
+
+  portal.Enqueue("GET", std::string("/api/tasks/") + kT5, {.body = t6.dump()});
+  RunResult status = Zorv({"tasks", "status", "T5", "--to", "In Progress", "--json"}, Desktop());
+  ASSERT_EQ(status.exit_code, 0) << status.err;
+  document = Json::parse(status.out);
+  EXPECT_EQ(document["warnings"], Json({"The status was set, but the ZORV sent another task when T5 was read again; "
+                                        "the values shown for it are the ones requested."}));
+  EXPECT_EQ(document["tasks"][0]["number"], 5);
+  EXPECT_EQ(document["tasks"][0]["after"], "In Progress");
+  EXPECT_EQ(Changes(), 2u);
+}
+
 }  // namespace

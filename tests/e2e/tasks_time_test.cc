@@ -314,4 +314,31 @@ TEST_F(TasksTimeE2e, RefusedRequestsNameTheClaim) {
             "You are not allowed to stop time tracking (the claim TrackTime is needed).");
 }
 
+// A portal that answers with another task or record must not make zorv change that one.
+TEST_F(TasksTimeE2e, ARecordOtherThanTheOneNamedIsRefusedBeforeAnythingIsSent) {
+  Login();
+  const Json t6 = Task(kT6, 6, "Add export");
+  const Json r801 = Record("b0000000-0000-4000-8000-000000000801", 801, "InternalWork", 1.25, "Analysis");
+  const std::string task = "Error: The ZORV sent another task for T5; nothing was changed.\n";
+  const std::string record = "Error: The ZORV sent another time record for 802; nothing was changed.\n";
+  const struct Case {
+    std::vector<std::string> args;
+    std::string path;
+    const Json& body;
+    const std::string& error;
+  } cases[] = {
+      {{"add", "T5", "--hours", "1"}, "/api/tasks/by-number/5", t6, task},
+      {{"start", "T5"}, "/api/tasks/by-number/5", t6, task},
+      {{"edit", "802", "--title", "Other"}, "/api/billing-hours/by-number/802", r801, record},
+      {{"delete", "802"}, "/api/billing-hours/by-number/802", r801, record},
+  };
+  for (const auto& c : cases) {
+    portal.Enqueue("GET", c.path, {.body = c.body.dump()});
+    RunResult r = Time(c.args);
+    EXPECT_EQ(r.exit_code, 1) << c.args[0];
+    EXPECT_EQ(r.err, c.error) << c.args[0];
+  }
+  EXPECT_EQ(Changes(), 0u);
+}
+
 }  // namespace

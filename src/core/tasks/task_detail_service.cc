@@ -204,6 +204,24 @@ TaskDetailService::TaskDetailService(std::optional<std::string> host, std::share
 TaskDetail TaskDetailService::LoadAsync(const ResolvedProduct& product, const TaskReference& reference,
                                         const std::vector<Column<TaskDetail>>& fields, int limit,
                                         const CancellationToken& cancel) {
+  return Load(product, reference, fields, limit, false, cancel);
+}
+
+TaskDetail TaskDetailService::LoadToChangeAsync(const ResolvedProduct& product, const TaskReference& reference,
+                                                const std::vector<Column<TaskDetail>>& fields, int limit,
+                                                const CancellationToken& cancel) {
+  return Load(product, reference, fields, limit, true, cancel);
+}
+
+bool TaskDetailService::IsNamed(const std::optional<Guid>& id, const std::optional<int>& number,
+                                const TaskReference& reference) {
+  if (reference.Id && id && *id != *reference.Id) return false;
+  return !(reference.Number && number && *number != *reference.Number);
+}
+
+TaskDetail TaskDetailService::Load(const ResolvedProduct& product, const TaskReference& reference,
+                                   const std::vector<Column<TaskDetail>>& fields, int limit, bool to_change,
+                                   const CancellationToken& cancel) {
   const Needs needs = ColumnSet<TaskDetail>::NeedsOf(fields);
   auto needed = [&](const char* need) { return needs.count(need) > 0; };
   const Guid product_id = product.Id;
@@ -233,6 +251,9 @@ TaskDetail TaskDetailService::LoadAsync(const ResolvedProduct& product, const Ta
                            404, false, std::current_exception());
   }
   std::optional<Guid> id = JsonRead::Id(record, "taskID");
+  // Acting on another task than the one named would change the wrong one.
+  if (to_change && !IsNamed(id, JsonRead::Int(record, "taskNumber"), reference))
+    throw ZorvApiException("The ZORV sent another task for " + reference.ToString() + "; nothing was changed.");
   if (!id) id = reference.Id;
   if (!id) throw ZorvApiException("The ZORV sent task " + reference.ToString() + " without an identifier.");
   const Guid task_id = *id;

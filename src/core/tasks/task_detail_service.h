@@ -31,9 +31,24 @@ class TaskDetailService {
   TaskDetail LoadAsync(const ResolvedProduct& product, const TaskReference& reference,
                        const std::vector<Column<TaskDetail>>& fields, int limit, const CancellationToken& cancel);
 
+  // As LoadAsync, for a command about to change the task: a record with another id, or
+  // another number than the one named, is refused with ZorvApiException "The ZORV sent
+  // another task for T5; nothing was changed." before any further load.
+  TaskDetail LoadToChangeAsync(const ResolvedProduct& product, const TaskReference& reference,
+                               const std::vector<Column<TaskDetail>>& fields, int limit,
+                               const CancellationToken& cancel);
+
+  // Whether a task with this id and number (each as far as the record says) is the
+  // task `reference` names.
+  static bool IsNamed(const std::optional<Guid>& id, const std::optional<int>& number, const TaskReference& reference);
+
   const std::optional<std::string>& Host() const { return host_; }
 
  private:
+  TaskDetail Load(const ResolvedProduct& product, const TaskReference& reference,
+                  const std::vector<Column<TaskDetail>>& fields, int limit, bool to_change,
+                  const CancellationToken& cancel);
+
   std::optional<std::string> host_;
   std::shared_ptr<ZorvApiSession> session_;
   WarningCallback warn_;

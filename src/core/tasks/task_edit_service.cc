@@ -83,7 +83,7 @@ TaskEditResult TaskEditService::EditAsync(const ResolvedProduct& product, const 
 
   const auto fields = TaskEditPlanner::ViewFields(requests);
   TaskDetailService loader(TaskChange::Host(host_), session_, warn_);
-  const TaskDetail before = loader.LoadAsync(product, reference, fields, 0, cancel);
+  const TaskDetail before = loader.LoadToChangeAsync(product, reference, fields, 0, cancel);
   if (!before.Id) throw ZorvApiException("The ZORV sent task " + reference.ToString() + " without an identifier.");
 
   TaskEditResult result{before, {}, dry_run};
@@ -119,7 +119,16 @@ TaskEditResult TaskEditService::EditAsync(const ResolvedProduct& product, const 
   }
 
   try {
-    result.Task = loader.LoadAsync(product, reference, fields, 0, cancel);
+    TaskDetail again = loader.LoadAsync(product, reference, fields, 0, cancel);
+    if (!TaskDetailService::IsNamed(again.Id, again.Number, TaskReference::ForId(*before.Id)) ||
+        !TaskDetailService::IsNamed(again.Id, again.Number, reference)) {
+      // Another task's values would tell nothing about this one.
+      warn_("The changes were sent, but the ZORV sent another task when " + reference.ToString() +
+            " was read again; the values shown are the ones requested.");
+      records(nullptr);
+      return result;
+    }
+    result.Task = std::move(again);
     records(&result.Task);
   } catch (const ZorvApiException& e) {
     warn_("The changes were sent, but the task could not be read again (" + std::string(e.what()) +

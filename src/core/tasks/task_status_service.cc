@@ -99,7 +99,7 @@ TaskStatusResult TaskStatusService::SetAsync(const ResolvedProduct& product,
   std::set<int> loaded;
   for (const auto& reference : references)
     if (loaded.insert(*reference.Number).second)
-      befores.push_back(loader.LoadAsync(product, reference, Fields(), 0, cancel));
+      befores.push_back(loader.LoadToChangeAsync(product, reference, Fields(), 0, cancel));
   CheckRequirements(status, befores);
 
   std::optional<int> worked;
@@ -133,8 +133,18 @@ TaskStatusResult TaskStatusService::SetAsync(const ResolvedProduct& product,
     afters = befores;
     read_back = false;
   }
-  for (size_t i = 0; i < befores.size(); ++i)
-    result.Tasks.push_back(Row(befores[i], afters[i], status, worked, closed_in, read_back));
+  for (size_t i = 0; i < befores.size(); ++i) {
+    const TaskDetail& before = befores[i];
+    const TaskReference named = before.Number ? TaskReference::ForNumber(*before.Number)
+                                              : TaskReference::ForId(before.Id.value_or(Guid()));
+    const bool same =
+        !read_back || (TaskDetailService::IsNamed(afters[i].Id, afters[i].Number, named) &&
+                       TaskDetailService::IsNamed(afters[i].Id, afters[i].Number, TaskReference::ForId(before.Id.value_or(Guid()))));
+    if (!same)
+      warn_("The status was set, but the ZORV sent another task when " + named.ToString() +
+            " was read again; the values shown for it are the ones requested.");
+    result.Tasks.push_back(Row(before, same ? afters[i] : before, status, worked, closed_in, read_back && same));
+  }
   return result;
 }
 

@@ -135,8 +135,10 @@ TaskTimeService::TimeValues TaskTimeService::ReadChangedTime(const TimeEntry& en
 // ---- loads ----
 
 TaskTimeService::LoadedTask TaskTimeService::LoadTaskAsync(const ResolvedProduct& product, const TaskReference& task,
-                                                           const CancellationToken& cancel) {
-  TaskDetail detail = TaskDetailService(host_, session_, warn_).LoadAsync(product, task, {}, 0, cancel);
+                                                           bool to_change, const CancellationToken& cancel) {
+  TaskDetailService loader(host_, session_, warn_);
+  TaskDetail detail = to_change ? loader.LoadToChangeAsync(product, task, {}, 0, cancel)
+                                : loader.LoadAsync(product, task, {}, 0, cancel);
   if (!detail.Id) throw Missing("The ZORV did not send the task.");
   return {detail.Name, *detail.Id, detail.Number};
 }
@@ -161,7 +163,12 @@ TimeEntry TaskTimeService::LoadEntryAsync(const ResolvedProduct& product, const 
       },
       "Could not load time record " + name + ".", cancel);
   if (!hour) throw ZorvApiException("There is no time record " + name + ".", 404);
-  return Entry(*hour);
+  TimeEntry entry = Entry(*hour);
+  // Every caller changes what it loads: another record than the one named would be the wrong one.
+  if ((record.Id && !entry.Id.IsEmpty() && entry.Id != *record.Id) ||
+      (record.Number && entry.Number && *entry.Number != *record.Number))
+    throw Missing("The ZORV sent another time record for " + name + "; nothing was changed.");
+  return entry;
 }
 
 std::vector<TimeEntry> TaskTimeService::LoadEntriesAsync(const ResolvedProduct& product,
@@ -200,7 +207,7 @@ std::optional<TimeEntry> TaskTimeService::ActiveAsync(const ResolvedProduct& pro
 
 TimeStartResult TaskTimeService::StartAsync(const ResolvedProduct& product, const TaskReference& task,
                                             const CancellationToken& cancel) {
-  const LoadedTask loaded = LoadTaskAsync(product, task, cancel);
+  const LoadedTask loaded = LoadTaskAsync(product, task, true, cancel);
   const std::optional<TimeEntry> active = ActiveAsync(product, cancel);
   const bool already = active && active->TaskId && *active->TaskId == loaded.Id;
   models::StartTimeTrackingCommand command;
@@ -242,7 +249,7 @@ std::optional<TimeEntry> TaskTimeService::StopAsync(const ResolvedProduct& produ
 
 TaskTimeList TaskTimeService::ListAsync(const ResolvedProduct& product, const TaskReference& task,
                                         const PageRequest& page, const CancellationToken& cancel) {
-  const LoadedTask loaded = LoadTaskAsync(product, task, cancel);
+  const LoadedTask loaded = LoadTaskAsync(product, task, false, cancel);
   models::GetBillingHoursRequestParameters body;
   body.ProductId = product.Id;
   body.TaskId = loaded.Id;
@@ -272,7 +279,7 @@ TimeChangeResult TaskTimeService::AddAsync(const ResolvedProduct& product, const
                                            const TimeAddRequest& request, const DateTimeOffset& now, bool dry_run,
                                            const CancellationToken& cancel) {
   const TimeValues time = ReadNewTime(request, now);
-  const LoadedTask loaded = LoadTaskAsync(product, task, cancel);
+  const LoadedTask loaded = LoadTaskAsync(product, task, true, cancel);
   LookupService lookups(session_, product.Id);
   Guid executer;
   if (request.User) {

@@ -105,7 +105,10 @@ class TaskTimeService {
     std::optional<int> Number;
   };
 
-  LoadedTask LoadTaskAsync(const ResolvedProduct& product, const TaskReference& task, const CancellationToken& cancel);
+  // With `to_change`, a record of another task than the one named is refused.
+  LoadedTask LoadTaskAsync(const ResolvedProduct& product, const TaskReference& task, bool to_change,
+                           const CancellationToken& cancel);
+  // A record other than the one named is refused: every caller changes what it loads.
   TimeEntry LoadEntryAsync(const ResolvedProduct& product, const TimeEntryReference& record,
                            const CancellationToken& cancel);
   // Loads every record in order, refuses one without an id, and keeps the first of
