@@ -223,6 +223,14 @@ TEST_F(TasksChangeE2e, ARecordOtherThanTheOneNamedIsRefusedAndAReadBackOfOneIsNo
   EXPECT_EQ(document["tasks"][0]["number"], 5);
   EXPECT_EQ(document["tasks"][0]["after"], "In Progress");
   EXPECT_EQ(Changes(), 2u);
+
+  // A new task read back as another one is not shown as the new one.
+  portal.Enqueue("GET", "/api/tasks/by-number/7", {.body = t6.dump()});
+  RunResult created = Zorv({"tasks", "create", "--name", "New one"}, Desktop());
+  EXPECT_EQ(created.exit_code, 1);
+  EXPECT_EQ(created.out, "");
+  EXPECT_EQ(created.err, "Error: Task T7 was created, but it could not be read back: The ZORV sent another task. "
+                         "Show it with: zorv tasks view T7\n");
 }
 
 }  // namespace
