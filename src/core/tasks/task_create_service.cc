@@ -79,8 +79,7 @@ TaskCreateResult TaskCreateService::CreateAsync(const ResolvedProduct& product,
     TaskDetailService loader(TaskChange::Host(host_), session_, warn_);
     result.Task = loader.LoadAsync(product, reference, load, history_limit, cancel);
     // Another task's values would be shown, and checked, as the new one's.
-    if (!TaskDetailService::IsNamed(result.Task->Id, result.Task->Number, TaskReference::ForId(id)) ||
-        !TaskDetailService::IsNamed(result.Task->Id, result.Task->Number, reference))
+    if (!TaskDetailService::IsNamed(result.Task->Id, result.Task->Number, {.Id = id, .Number = reference.Number}))
       throw ZorvApiException("The ZORV sent another task.");
   } catch (const ZorvApiException& e) {
     throw TaskChange::Rewrap(e, "Task " + reference.ToString() + " was created, but it could not be read back: " +

@@ -214,9 +214,9 @@ TaskDetail TaskDetailService::LoadToChangeAsync(const ResolvedProduct& product, 
 }
 
 bool TaskDetailService::IsNamed(const std::optional<Guid>& id, const std::optional<int>& number,
-                                const TaskReference& reference) {
-  if (reference.Id && id && *id != *reference.Id) return false;
-  return !(reference.Number && number && *number != *reference.Number);
+                                const TaskReference& named) {
+  if (named.Id && id && *id != *named.Id) return false;
+  return !(named.Number && number && *number != *named.Number);
 }
 
 TaskDetail TaskDetailService::Load(const ResolvedProduct& product, const TaskReference& reference,

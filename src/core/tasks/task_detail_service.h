@@ -39,8 +39,8 @@ class TaskDetailService {
                                const CancellationToken& cancel);
 
   // Whether a task with this id and number (each as far as the record says) is the
-  // task `reference` names.
-  static bool IsNamed(const std::optional<Guid>& id, const std::optional<int>& number, const TaskReference& reference);
+  // task named; `named` may carry both an id and a number, and each must agree.
+  static bool IsNamed(const std::optional<Guid>& id, const std::optional<int>& number, const TaskReference& named);
 
   const std::optional<std::string>& Host() const { return host_; }
 

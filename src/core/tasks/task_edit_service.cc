@@ -120,8 +120,7 @@ TaskEditResult TaskEditService::EditAsync(const ResolvedProduct& product, const 
 
   try {
     TaskDetail again = loader.LoadAsync(product, reference, fields, 0, cancel);
-    if (!TaskDetailService::IsNamed(again.Id, again.Number, TaskReference::ForId(*before.Id)) ||
-        !TaskDetailService::IsNamed(again.Id, again.Number, reference)) {
+    if (!TaskDetailService::IsNamed(again.Id, again.Number, {.Id = before.Id, .Number = reference.Number})) {
       // Another task's values would tell nothing about this one.
       warn_("The changes were sent, but the ZORV sent another task when " + reference.ToString() +
             " was read again; the values shown are the ones requested.");

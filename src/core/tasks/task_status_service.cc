@@ -135,14 +135,14 @@ TaskStatusResult TaskStatusService::SetAsync(const ResolvedProduct& product,
   }
   for (size_t i = 0; i < befores.size(); ++i) {
     const TaskDetail& before = befores[i];
-    const TaskReference named = before.Number ? TaskReference::ForNumber(*before.Number)
-                                              : TaskReference::ForId(before.Id.value_or(Guid()));
     const bool same =
-        !read_back || (TaskDetailService::IsNamed(afters[i].Id, afters[i].Number, named) &&
-                       TaskDetailService::IsNamed(afters[i].Id, afters[i].Number, TaskReference::ForId(before.Id.value_or(Guid()))));
-    if (!same)
+        !read_back || TaskDetailService::IsNamed(afters[i].Id, afters[i].Number, {.Id = before.Id, .Number = before.Number});
+    if (!same) {
+      const TaskReference named = before.Number ? TaskReference::ForNumber(*before.Number)
+                                                : TaskReference::ForId(before.Id.value_or(Guid()));
       warn_("The status was set, but the ZORV sent another task when " + named.ToString() +
             " was read again; the values shown for it are the ones requested.");
+    }
     result.Tasks.push_back(Row(before, same ? afters[i] : before, status, worked, closed_in, read_back && same));
   }
   return result;
