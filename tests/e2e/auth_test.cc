@@ -308,28 +308,43 @@ TEST_F(AuthE2e, ExactlyOneRetryAfterA401) {
 // The body of a 401 only delays the renewal: past what zorv holds of an answer it is not read.
 TEST_F(AuthE2e, A401OfAnyLengthStillRenewsTheSession) {
   constexpr int64_t kHeld = int64_t{64} << 20;
-  auto huge = [](std::shared_ptr<std::atomic<int64_t>> sent) {
-    return fake::Script{
-        .status = 401, .body = "[", .size = 2 * kHeld, .repeat = "0,", .chunked = true, .sent = std::move(sent)};
+  auto huge = [](bool announced, std::shared_ptr<std::atomic<int64_t>> sent) {
+    return fake::Script{.status = 401,
+                        .body = "[",
+                        .size = 2 * kHeld,
+                        .repeat = "0,",
+                        .chunked = !announced,
+                        .sent = std::move(sent)};
+  };
+  auto run = [&](std::vector<std::string> args) {
+    e2e::RunOptions options;
+    options.args = std::move(args);
+    options.env = Env();
+    options.timeout = std::chrono::seconds(100);  // 64 MiB under the sanitizers on a loaded machine
+    return sandbox.Run(std::move(options));
   };
   Login();
+  // Without a length the body is read up to the bound.
   auto sent = std::make_shared<std::atomic<int64_t>>(0);
-  portal.Enqueue("GET", "/api/echo", huge(sent));
-  RunResult renewed = Zorv({"api", "GET", "/api/echo"});
+  portal.Enqueue("GET", "/api/echo", huge(false, sent));
+  RunResult renewed = run({"api", "GET", "/api/echo"});
   EXPECT_EQ(renewed.exit_code, 0) << renewed.err;
   EXPECT_EQ(portal.Count("GET", "/api/echo"), 2u);
   EXPECT_EQ(portal.Count("POST", "/api/auth/refresh"), 1u);
   EXPECT_LT(sent->load(), kHeld + kHeld / 2) << "read past the bound";
 
-  // No renewal: the session expired, and nothing of the body is printed.
+  // No renewal: the session expired, and nothing of the body is printed. A length
+  // beyond the bound is not read at all.
   portal.ClearLog();
-  portal.Enqueue("GET", "/api/echo", huge(std::make_shared<std::atomic<int64_t>>(0)));
+  sent = std::make_shared<std::atomic<int64_t>>(0);
+  portal.Enqueue("GET", "/api/echo", huge(true, sent));
   portal.Enqueue("POST", "/api/auth/refresh", {.status = 401, .body = "{}"});
-  RunResult expired = Zorv({"api", "GET", "/api/echo"});
+  RunResult expired = run({"api", "GET", "/api/echo"});
   EXPECT_EQ(expired.exit_code, 3);
   EXPECT_EQ(expired.out, "");
   EXPECT_EQ(expired.err, "Error: Your session expired. Sign in again with 'zorv auth login'.\n");
   EXPECT_EQ(portal.Count("GET", "/api/echo"), 1u);
+  EXPECT_LT(sent->load(), kHeld / 4) << "read an announced body beyond the bound";
 }
 
 // Another zorv process holding "token.lock": a child that takes the lock and waits to be killed.

@@ -128,11 +128,7 @@ struct Exchange {
     const int status = response.status;
     if (*sink) streaming = sink->takes ? sink->takes(response) : status >= 200 && status < 300;
     if (streaming || bodiless || status == 204 || status == 304) return;
-    std::optional<std::string> length = response.Header("Content-Length");
-    unsigned long long announced = 0;
-    if (length && std::from_chars(length->data(), length->data() + length->size(), announced).ec == std::errc() &&
-        announced > max_body)
-      TooLarge();
+    if (response.ContentLength() > max_body) TooLarge();
   }
 };
 
@@ -270,6 +266,14 @@ std::optional<std::string> FindHeader(const HttpHeaders& headers, std::string_vi
   for (const auto& [k, v] : headers)
     if (SameHeaderName(k, name)) return v;
   return std::nullopt;
+}
+
+std::optional<unsigned long long> HttpResponse::ContentLength() const {
+  const std::optional<std::string> length = Header("Content-Length");
+  unsigned long long announced = 0;
+  if (!length || std::from_chars(length->data(), length->data() + length->size(), announced).ec != std::errc())
+    return std::nullopt;
+  return announced;
 }
 
 struct HttpClient::Impl {

@@ -42,6 +42,8 @@ struct HttpResponse {
   std::string body;  // empty when the body went to a sink
 
   std::optional<std::string> Header(std::string_view name) const { return FindHeader(headers, name); }
+  // The body's length as the head announces it; none when it does not, or not readably.
+  std::optional<unsigned long long> ContentLength() const;
 };
 
 // The most of one answer the client holds in memory (an answer read into models or into a

@@ -206,10 +206,12 @@ RawZorvResponse ZorvRawClient::SendOnce(const Uri& uri, const RawZorvRequest& re
   // renewal decides without it, and a second send must not wait for an endless body.
   struct HeldCut {};
   std::optional<RawZorvResponse> held;
+  bool too_long = false;  // announced beyond the bound: none of it is read
   if (sink) {
     streamed.takes = [&](const HttpResponse& head) {
       if (hold_401 && head.status == 401) {
         held = HeadOf(head);
+        too_long = head.ContentLength() > kMaxAnswerBytes;
         return true;
       }
       sink->head(HeadOf(head));
@@ -218,7 +220,7 @@ RawZorvResponse ZorvRawClient::SendOnce(const Uri& uri, const RawZorvRequest& re
     };
     streamed.write = [&](std::string_view piece) {
       if (!held) return sink->body(piece);
-      if (piece.size() > kMaxAnswerBytes - held->Body.size()) throw HeldCut{};
+      if (too_long || piece.size() > kMaxAnswerBytes - held->Body.size()) throw HeldCut{};
       held->Body.append(piece);
     };
   }
