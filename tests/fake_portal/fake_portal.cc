@@ -37,8 +37,9 @@ void InstallHealth(FakePortal& portal) {
 RouteRegistrar health(&InstallHealth);
 
 // Script::size bytes made piece by piece as the client takes them; `wait` keeps them back at
-// Script::pause_at until Script::resume holds.
-void SendGenerated(httplib::Response& res, const Script& script, std::function<void(const std::function<bool()>&)> wait) {
+// Script::pause_at until Script::resume holds, and between the pieces of a trickle.
+using Wait = std::function<void(const std::function<bool()>&, std::chrono::milliseconds)>;
+void SendGenerated(httplib::Response& res, const Script& script, Wait wait) {
   const std::string repeat = script.repeat.empty() ? " " : script.repeat;
   auto make = [script, repeat, wait](size_t offset, size_t length, httplib::DataSink& sink) {
     const auto at = static_cast<int64_t>(offset);
@@ -47,8 +48,11 @@ void SendGenerated(httplib::Response& res, const Script& script, std::function<v
       return true;
     }
     if (script.break_at >= 0 && at >= script.break_at) return false;
-    if (at == script.pause_at && script.resume) wait(script.resume);
-    int64_t end = std::min(at + static_cast<int64_t>(std::min<size_t>(length, 64 * 1024)), script.size);
+    if (at == script.pause_at && script.resume) wait(script.resume, kWaitBound);
+    const bool trickled = script.trickle.count() > 0;
+    if (trickled && at > 0) wait([] { return false; }, script.trickle);
+    const size_t most = trickled ? 2 : 64 * 1024;
+    int64_t end = std::min(at + static_cast<int64_t>(std::min(length, most)), script.size);
     if (script.break_at >= 0) end = std::min(end, script.break_at);
     if (at < script.pause_at) end = std::min(end, script.pause_at);
     std::string piece;
@@ -238,7 +242,9 @@ bool FakePortal::ApplyScript(const httplib::Request& req, httplib::Response& res
     return true;
   }
   if (script.size > 0) {
-    SendGenerated(res, script, [this](const std::function<bool()>& resume) { Pause(resume, kWaitBound); });
+    SendGenerated(res, script, [this](const std::function<bool()>& done, std::chrono::milliseconds bound) {
+      Pause(done, bound);
+    });
     return true;
   }
   if (script.stall) {

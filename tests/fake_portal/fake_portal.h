@@ -62,6 +62,8 @@ struct Script {
   // The body stops after this many of its bytes until `resume` holds (bounded).
   int64_t pause_at = -1;
   std::function<bool()> resume;
+  // A portal that sends slowly: the generated body goes out two bytes at a time, this long apart.
+  std::chrono::milliseconds trickle{0};
   std::shared_ptr<std::atomic<int64_t>> sent;  // counts the bytes of it written, when set
 };
 

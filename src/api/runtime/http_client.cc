@@ -102,6 +102,9 @@ struct Exchange {
   std::exception_ptr failure;  // thrown by the sink, or the answer was too large
   bool headers_done = false;
   bool streaming = false;  // decided once the final head is in
+  // A 2xx body streamed to the sink: a large file takes as long as it takes, so only stalls
+  // end it. Any other answer is a message, which comes whole within the time-out.
+  bool unbounded = false;
   bool head_only = false;
   bool once = false;  // the request may go out only once
   int attempts = 0;
@@ -127,6 +130,7 @@ struct Exchange {
   void HeadDone() {
     const int status = response.status;
     if (*sink) streaming = sink->takes ? sink->takes(response) : status >= 200 && status < 300;
+    unbounded = streaming && status >= 200 && status < 300;
     if (streaming || bodiless || status == 204 || status == 304) return;
     if (response.ContentLength() > max_body) TooLarge();
   }
@@ -242,7 +246,7 @@ NoAnswer WhatHappened(const curl::Api& c, CURL* easy, const HttpRequest& request
   } else if (code == CURLE_OPERATION_TIMEDOUT) {
     facts.kind = NoAnswer::Kind::kTimeOut;
     facts.limit = limit;
-    facts.stalled = x.streaming;
+    facts.stalled = x.unbounded;
   } else {
     facts.kind = facts.sent || facts.answered ? NoAnswer::Kind::kBroken : NoAnswer::Kind::kNoConnection;
   }
@@ -419,7 +423,7 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
   }
   const long stall_seconds = std::max(1L, timeout_ms / 1000);
   if (sink) {
-    // A streamed body has no overall limit, only one on stalls.
+    // A streamed 2xx body has no overall limit, only one on stalls.
     set(CURLOPT_LOW_SPEED_LIMIT, 1L);
     set(CURLOPT_LOW_SPEED_TIME, stall_seconds);
     // Large bodies in fewer, larger pieces: fewer turns of the loop below and fewer writes.
@@ -467,7 +471,7 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
     }
     if (done) break;
     cancel.ThrowIfCancelled();
-    bool limited = !x.streaming;
+    bool limited = !x.unbounded;
     auto now = SteadyClock::now();
     if (limited && now >= deadline)
       throw RequestTimeout("The request timed out after " + DurationText(options.timeout) + ".",
@@ -484,8 +488,8 @@ HttpResponse HttpClient::Impl::Run(const HttpRequest& request, const Cancellatio
   if (x.failure) std::rethrow_exception(x.failure);
   if (result == CURLE_OK || (x.head_only && x.headers_done)) return std::move(x.response);
   if (result == CURLE_OPERATION_TIMEDOUT) {
-    // libcurl's own limits: the connection's, or a streamed body's on stalls.
-    const auto limit = x.streaming ? std::chrono::milliseconds(stall_seconds * 1000) : options.timeout;
+    // libcurl's own limits: the connection's, or a streamed 2xx body's on stalls.
+    const auto limit = x.unbounded ? std::chrono::milliseconds(stall_seconds * 1000) : options.timeout;
     throw RequestTimeout("The request timed out after " + DurationText(limit) + ".",
                          WhatHappened(c, easy, request, x, result, error_text, limit));
   }

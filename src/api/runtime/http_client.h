@@ -60,7 +60,7 @@ struct BodySink {
   BodySink(Write to) : write(std::move(to)) {}
 
   // Asked once the head of the final answer is in: true sends its body to `write`. Unset:
-  // true for a 2xx answer.
+  // true for a 2xx answer. Only a 2xx body sent here escapes the overall time-out.
   std::function<bool(const HttpResponse& head)> takes;
   std::function<void(std::string_view chunk)> write;
 
@@ -70,7 +70,7 @@ struct BodySink {
 class HttpClient {
  public:
   struct Options {
-    // Until the whole answer is in; for an answer streamed to a sink, until its
+    // Until the whole answer is in; for a 2xx answer streamed to a sink, until its
     // headers are in, and afterwards as the longest stall without data.
     std::chrono::milliseconds timeout = std::chrono::seconds(100);
     // The most of a body held in HttpResponse::body; a streamed body has no bound.

@@ -3,6 +3,7 @@
 #include <array>
 #include <stdexcept>
 
+#include "api/errors.h"
 #include "api/runtime/authentication.h"
 #include "api/runtime/http_client.h"
 #include "api/session/token_refresher.h"
@@ -202,8 +203,9 @@ RawZorvResponse ZorvRawClient::SendOnce(const Uri& uri, const RawZorvRequest& re
 
   BodySink streamed;
   bool passed = false;
-  // A held 401 is read within the bound of a held answer; the rest is not read, as the
-  // renewal decides without it, and a second send must not wait for an endless body.
+  // A held 401 is read within the bounds of a held answer, its size and the time-out; the
+  // rest is not read, as the renewal decides without it, and a second send must not wait
+  // for an endless or trickling body.
   struct HeldCut {};
   std::optional<RawZorvResponse> held;
   bool too_long = false;  // announced beyond the bound: none of it is read
@@ -229,7 +231,9 @@ RawZorvResponse ZorvRawClient::SendOnce(const Uri& uri, const RawZorvRequest& re
     answer = http_->Send(http, cancel, streamed);
   } catch (const HeldCut&) {
     held->Body.clear();  // shown without a body, should no renewal follow
-    return std::move(*held);
+  } catch (const RequestTimeout&) {
+    if (!held) throw;
+    held->Body.clear();
   }
   if (held) return std::move(*held);
   RawZorvResponse response = HeadOf(answer);
