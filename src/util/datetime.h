@@ -77,8 +77,8 @@ struct TypedDateTime {
 // month first 10/19/2026, or with an English month name (19 Oct 2026, Oct 19, 2026,
 // October 19 2026). The time, after a blank or (ISO) a "T": 9:30, 09:30:00, seconds with
 // a fraction, 9:30 PM. Then "Z" or an offset (+02:00, +0200, +02), also after a blank.
-// Refused: impossible days and times, two-digit years, and a slashed day whose first two
-// numbers could each be the month (1/5/2026), which readers take either way.
+// A slashed day with the year last is always month first: 1/5/2026 is January 5.
+// Refused: impossible days and times, and two-digit years.
 std::optional<TypedDateTime> ParseTyped(std::string_view text);
 
 // Offset of the local zone at the given instant.
