@@ -100,10 +100,12 @@ DateTimeOffset DateTimeOffset::ToLocal() const { return {utc_, LocalOffsetAt(utc
 std::string DateTimeOffset::ToIso() const { return Format(*this, -1); }
 std::string DateTimeOffset::ToIso7() const { return Format(*this, 7); }
 
-std::string DateTimeOffset::LocalText() const {
-  std::string iso = ToLocal().ToIso();
+std::string DateTimeOffset::WallText() const {
+  const std::string iso = ToIso();
   return iso.substr(0, 10) + " " + iso.substr(11, 5);
 }
+
+std::string DateTimeOffset::LocalText() const { return ToLocal().WallText(); }
 
 DateTimeOffset DateTimeOffset::AddMonths(int months) const {
   auto wall = utc_ + offset_;

@@ -50,7 +50,8 @@ class DateTimeOffset {
   std::string ToIso() const;
   // Always seven fractional digits: "2026-06-01T09:30:00.0000000+02:00".
   std::string ToIso7() const;
-  // Local time "yyyy-MM-dd HH:mm".
+  // "yyyy-MM-dd HH:mm" on its own clock / on the local one.
+  std::string WallText() const;
   std::string LocalText() const;
 
   DateTimeOffset operator+(Ticks d) const { return {utc_ + d, offset_}; }

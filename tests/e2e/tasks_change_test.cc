@@ -233,4 +233,37 @@ TEST_F(TasksChangeE2e, ARecordOtherThanTheOneNamedIsRefusedAndAReadBackOfOneIsNo
                          "Show it with: zorv tasks view T7\n");
 }
 
+// Europe/Berlin moves its clocks from 02:00 to 03:00 in the night to 2026-03-29.
+TEST_F(TasksChangeE2e, ADeadlineTypedInAGapOfTheClocksIsPreviewedAsTypedAndSentAsItsInstant) {
+  Login();
+  auto env = Desktop();
+  env["TZ"] = "Europe/Berlin";
+  const std::string typed = "2026-03-29T02:30";
+  RunResult text = Zorv({"tasks", "edit", "T5", "--deadline", typed, "--dry-run"}, env);
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_NE(text.out.find("2026-03-29 02:30"), std::string::npos) << text.out;
+  const struct Case {
+    std::vector<std::string> args;
+    Json::json_pointer shown;
+  } cases[] = {
+      {{"tasks", "edit", "T5", "--deadline", typed, "--dry-run", "--json"}, Json::json_pointer("/changes/0/after")},
+      {{"tasks", "create", "--name", "Gap", "--deadline", typed, "--dry-run", "--json"},
+       Json::json_pointer("/properties/1/value")},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Zorv(c.args, env);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Json::parse(r.out).at(c.shown), "2026-03-29 02:30") << c.args[1];
+  }
+  EXPECT_EQ(Changes(), 0u);
+
+  RunResult sent = Zorv({"tasks", "edit", "T5", "--deadline", typed}, env);
+  ASSERT_EQ(sent.exit_code, 0) << sent.err;
+  std::vector<Json> values;
+  for (const auto& request : portal.Requests())
+    if (request.path == "/api/tasks/modifytask") values.push_back(Json::parse(request.body));
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_NE(values[0].dump().find("\"2026-03-29T01:30:00.000Z\""), std::string::npos) << values[0].dump();
+}
+
 }  // namespace
