@@ -97,6 +97,10 @@ void DateTimeOffset::PrepareLocalZone() { tzset(); }
 
 DateTimeOffset DateTimeOffset::ToLocal() const { return {utc_, LocalOffsetAt(utc_)}; }
 
+std::chrono::year_month_day DateTimeOffset::Day() const {
+  return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(utc_ + offset_)};
+}
+
 std::string DateTimeOffset::ToIso() const { return Format(*this, -1); }
 std::string DateTimeOffset::ToIso7() const { return Format(*this, 7); }
 

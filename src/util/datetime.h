@@ -38,6 +38,8 @@ class DateTimeOffset {
 
   UtcTime Utc() const { return utc_; }
   std::chrono::minutes Offset() const { return offset_; }
+  // The calendar day on its own clock.
+  std::chrono::year_month_day Day() const;
 
   // The same instant seen at offset zero / in the local zone.
   DateTimeOffset ToUtc() const { return {utc_, std::chrono::minutes{0}}; }
