@@ -34,14 +34,18 @@ class DateTimeOffset {
   // optional seconds and fraction; an optional "Z" or +hh:mm / -hh:mm. Without
   // an offset the text is local time (TZ, else the system zone); a local time
   // in a daylight-saving gap or overlap takes the zone's standard offset.
+  // A moment outside the years 1 to 9999 (InRange) is refused.
   static std::optional<DateTimeOffset> Parse(std::string_view text);
 
-  UtcTime Utc() const { return utc_; }
-  std::chrono::minutes Offset() const { return offset_; }
+  constexpr UtcTime Utc() const { return utc_; }
+  constexpr std::chrono::minutes Offset() const { return offset_; }
+  // Within the years 1 to 9999 both in UTC and on its own clock.
+  bool InRange() const;
   // The calendar day on its own clock.
   std::chrono::year_month_day Day() const;
 
-  // The same instant seen at offset zero / in the local zone.
+  // The same instant seen at offset zero / in the local zone. The local clock
+  // stops at the ends of the years 1 to 9999: an instant beyond is shown as the end.
   DateTimeOffset ToUtc() const { return {utc_, std::chrono::minutes{0}}; }
   DateTimeOffset ToLocal() const;
   // Reads the local zone now, which a thread of its own can do while the main

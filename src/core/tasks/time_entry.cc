@@ -170,7 +170,9 @@ DateTimeOffset ParseMoment(std::string_view value, std::string_view option, cons
                                             : typed->Offset ? DateTimeOffset(now.Utc(), *typed->Offset).Day()
                                                             : LocalDay(now);
     const Ticks clock = typed->Clock.value_or(Ticks{0});
-    return typed->Offset ? DateTimeOffset::FromWall(day, clock, *typed->Offset) : DateTimeOffset::FromLocal(day, clock);
+    const DateTimeOffset moment =
+        typed->Offset ? DateTimeOffset::FromWall(day, clock, *typed->Offset) : DateTimeOffset::FromLocal(day, clock);
+    if (moment.InRange()) return moment;
   }
   throw InvalidValue(value, option,
                      "Use a time of today such as 09:30, or a date and time such as '2026-10-19 09:30'.");
