@@ -4,6 +4,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <mutex>
@@ -12,6 +13,10 @@ namespace zorv {
 namespace {
 
 using std::chrono::minutes;
+
+// 0001-01-01T00:00:00 and 9999-12-31T23:59:59.9999999, the first and last moment any clock shows.
+constexpr Ticks kFirst = DateTimeOffset::MinValue().Utc().time_since_epoch();
+constexpr Ticks kLast = std::chrono::sys_days{std::chrono::year{10000} / 1 / 1}.time_since_epoch() - Ticks{1};
 
 // The local zone is the C library's: TZ as the rest of the system reads it
 // (a zone name, ":name" or a POSIX rule), else /etc/localtime, else UTC. It
@@ -95,15 +100,30 @@ DateTimeOffset DateTimeOffset::UtcNow() {
 
 void DateTimeOffset::PrepareLocalZone() { tzset(); }
 
-DateTimeOffset DateTimeOffset::ToLocal() const { return {utc_, LocalOffsetAt(utc_)}; }
+DateTimeOffset DateTimeOffset::ToLocal() const {
+  const minutes offset = LocalOffsetAt(utc_);
+  const Ticks wall = std::clamp((utc_ + offset).time_since_epoch(), kFirst, kLast);
+  return {UtcTime{wall - offset}, offset};
+}
+
+bool DateTimeOffset::InRange() const {
+  auto within = [](Ticks t) { return kFirst <= t && t <= kLast; };
+  return within(utc_.time_since_epoch()) && within((utc_ + offset_).time_since_epoch());
+}
+
+std::chrono::year_month_day DateTimeOffset::Day() const {
+  return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(utc_ + offset_)};
+}
 
 std::string DateTimeOffset::ToIso() const { return Format(*this, -1); }
 std::string DateTimeOffset::ToIso7() const { return Format(*this, 7); }
 
-std::string DateTimeOffset::LocalText() const {
-  std::string iso = ToLocal().ToIso();
+std::string DateTimeOffset::WallText() const {
+  const std::string iso = ToIso();
   return iso.substr(0, 10) + " " + iso.substr(11, 5);
 }
+
+std::string DateTimeOffset::LocalText() const { return ToLocal().WallText(); }
 
 DateTimeOffset DateTimeOffset::AddMonths(int months) const {
   auto wall = utc_ + offset_;
@@ -151,7 +171,8 @@ std::optional<DateTimeOffset> DateTimeOffset::Parse(std::string_view s) {
     if (h > 23 || mi > 59 || sec > 59) return std::nullopt;
   }
   const Ticks clock = std::chrono::hours{h} + minutes{mi} + std::chrono::seconds{sec} + Ticks{frac};
-  if (pos == s.size()) return FromLocal(ymd, clock);
+  auto in_range = [](const DateTimeOffset& v) { return v.InRange() ? std::optional(v) : std::nullopt; };
+  if (pos == s.size()) return in_range(FromLocal(ymd, clock));
   minutes offset{0};
   if (s[pos] == 'Z' || s[pos] == 'z') {
     if (pos + 1 != s.size()) return std::nullopt;
@@ -165,7 +186,7 @@ std::optional<DateTimeOffset> DateTimeOffset::Parse(std::string_view s) {
   } else {
     return std::nullopt;
   }
-  return FromWall(ymd, clock, offset);
+  return in_range(FromWall(ymd, clock, offset));
 }
 
 DateTimeOffset DateTimeOffset::FromWall(std::chrono::year_month_day day, Ticks clock, minutes offset) {

@@ -34,12 +34,18 @@ class DateTimeOffset {
   // optional seconds and fraction; an optional "Z" or +hh:mm / -hh:mm. Without
   // an offset the text is local time (TZ, else the system zone); a local time
   // in a daylight-saving gap or overlap takes the zone's standard offset.
+  // A moment outside the years 1 to 9999 (InRange) is refused.
   static std::optional<DateTimeOffset> Parse(std::string_view text);
 
-  UtcTime Utc() const { return utc_; }
-  std::chrono::minutes Offset() const { return offset_; }
+  constexpr UtcTime Utc() const { return utc_; }
+  constexpr std::chrono::minutes Offset() const { return offset_; }
+  // Within the years 1 to 9999 both in UTC and on its own clock.
+  bool InRange() const;
+  // The calendar day on its own clock.
+  std::chrono::year_month_day Day() const;
 
-  // The same instant seen at offset zero / in the local zone.
+  // The same instant seen at offset zero / in the local zone. The local clock
+  // stops at the ends of the years 1 to 9999: an instant beyond is shown as the end.
   DateTimeOffset ToUtc() const { return {utc_, std::chrono::minutes{0}}; }
   DateTimeOffset ToLocal() const;
   // Reads the local zone now, which a thread of its own can do while the main
@@ -50,7 +56,8 @@ class DateTimeOffset {
   std::string ToIso() const;
   // Always seven fractional digits: "2026-06-01T09:30:00.0000000+02:00".
   std::string ToIso7() const;
-  // Local time "yyyy-MM-dd HH:mm".
+  // "yyyy-MM-dd HH:mm" on its own clock / on the local one.
+  std::string WallText() const;
   std::string LocalText() const;
 
   DateTimeOffset operator+(Ticks d) const { return {utc_ + d, offset_}; }
@@ -77,8 +84,8 @@ struct TypedDateTime {
 // month first 10/19/2026, or with an English month name (19 Oct 2026, Oct 19, 2026,
 // October 19 2026). The time, after a blank or (ISO) a "T": 9:30, 09:30:00, seconds with
 // a fraction, 9:30 PM. Then "Z" or an offset (+02:00, +0200, +02), also after a blank.
-// Refused: impossible days and times, two-digit years, and a slashed day whose first two
-// numbers could each be the month (1/5/2026), which readers take either way.
+// A slashed day with the year last is always month first: 1/5/2026 is January 5.
+// Refused: impossible days and times, and two-digit years.
 std::optional<TypedDateTime> ParseTyped(std::string_view text);
 
 // Offset of the local zone at the given instant.

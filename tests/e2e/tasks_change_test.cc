@@ -233,4 +233,111 @@ TEST_F(TasksChangeE2e, ARecordOtherThanTheOneNamedIsRefusedAndAReadBackOfOneIsNo
                          "Show it with: zorv tasks view T7\n");
 }
 
+TEST_F(TasksChangeE2e, TimesBeyondTheYearsAreRefusedAndStoredOnesAreShownWithinThem) {
+  Login();
+  // Typed values whose instant falls outside the years 1 to 9999: refused before anything is sent.
+  const std::string not_a_deadline = " is not a date for --deadline. Use 2026-11-30 or 2026-11-30T14:00 (local time).";
+  const struct Typed {
+    std::vector<std::string> args;
+    const char* zone;
+    std::string error;
+  } typed[] = {
+      {{"tasks", "edit", "T5", "--deadline", "9999-12-31T23:00"}, "America/New_York",
+       "'9999-12-31T23:00'" + not_a_deadline},
+      {{"tasks", "create", "--name", "Early", "--deadline", "0001-01-01"}, "Asia/Tokyo", "'0001-01-01'" + not_a_deadline},
+      {{"tasks", "time", "add", "T5", "--start", "0001-01-01 00:00 +01:00", "--end", "0001-01-01 01:00 +01:00"}, "UTC",
+       "Invalid value '0001-01-01 00:00 +01:00' for --start. Use a time of today such as 09:30, or a date and time "
+       "such as '2026-10-19 09:30'."},
+      {{"tasks", "list", "--modified-after", "9999-12-31 23:00"}, "America/New_York",
+       "Invalid value '9999-12-31 23:00' for --modified-after. Use an age such as 12h, 7d, 2w or 3m, or a date such "
+       "as 2026-06-01."},
+  };
+  for (const auto& c : typed) {
+    portal.ClearLog();
+    auto env = Desktop();
+    env["TZ"] = c.zone;
+    RunResult r = Zorv(c.args, env);
+    EXPECT_EQ(r.exit_code, 2) << c.args[1] << " in " << c.zone << ": " << r.out;
+    EXPECT_EQ(FirstLine(r.err), "Error: " + c.error);
+    const auto requests = portal.Requests();
+    EXPECT_TRUE(requests.empty()) << c.args[1] << " sent " << requests.size() << " requests, the first "
+                                  << requests[0].method << " " << requests[0].path;
+  }
+
+  // Stored times at the ends of the range: the local clock stops at them; JSON keeps the stored value.
+  {
+    std::lock_guard lock(portal.DataMutex());
+    Json& data = portal.Data();
+    data["tasks"][0]["deadline"] = "9999-12-31T23:59:59.9999999+00:00";
+    data["tasks"][1]["deadline"] = "0001-01-01T00:00:00Z";
+    data["billingHours"] = Json::array(
+        {{{"billingHourID", "b0000000-0000-4000-8000-000000000901"}, {"billingHourNumber", 901}, {"taskID", kT5},
+          {"taskNumber", 5}, {"type", "InternalWork"}, {"title", "Late"}, {"hours", 0},
+          {"startedAt", "9999-12-31T14:00:00Z"}, {"endedAt", "9999-12-31T23:59:59Z"}},
+         {{"billingHourID", "b0000000-0000-4000-8000-000000000902"}, {"billingHourNumber", 902}, {"taskID", kT6},
+          {"taskNumber", 6}, {"type", "InternalWork"}, {"title", "Early"}, {"hours", 0},
+          {"startedAt", "0001-01-01T00:00:00Z"}, {"endedAt", "0001-01-01T05:00:00Z"}}});
+  }
+  const struct Stored {
+    const char* task;
+    const char* zone;
+    const char* deadline;  // as shown
+    const char* json;      // as the JSON view writes it
+    const char* span;      // the time record's start and end as shown
+  } stored[] = {
+      {"T5", "Asia/Tokyo", "9999-12-31 23:59", "9999-12-31T23:59:59.9999999+00:00",
+       "9999-12-31 23:00 │ 9999-12-31 23:59"},
+      {"T6", "America/New_York", "0001-01-01 00:00", "0001-01-01T00:00:00.0000000+00:00",
+       "0001-01-01 00:00 │ 0001-01-01 00:04"},
+  };
+  for (const auto& c : stored) {
+    auto env = Desktop();
+    env["TZ"] = c.zone;
+    RunResult view = Zorv({"tasks", "view", c.task, "--fields", "deadline"}, env);
+    EXPECT_NE(view.out.find(std::string("Deadline  ") + c.deadline), std::string::npos) << c.zone << ":\n" << view.out;
+    RunResult json = Zorv({"tasks", "view", c.task, "--fields", "deadline", "--json"}, env);
+    ASSERT_EQ(json.exit_code, 0) << json.err;
+    EXPECT_EQ(Json::parse(json.out)["deadline"], c.json) << c.zone;
+    RunResult preview = Zorv({"tasks", "edit", c.task, "--deadline", "2026-11-30", "--dry-run", "--json"}, env);
+    ASSERT_EQ(preview.exit_code, 0) << preview.err;
+    EXPECT_EQ(Json::parse(preview.out)["changes"][0]["before"], c.deadline) << c.zone;
+    RunResult times = Zorv({"tasks", "time", "list", c.task}, env);
+    EXPECT_NE(times.out.find(c.span), std::string::npos) << c.zone << ":\n" << times.out;
+  }
+  EXPECT_EQ(Changes(), 0u);
+}
+
+// Europe/Berlin moves its clocks from 02:00 to 03:00 in the night to 2026-03-29.
+TEST_F(TasksChangeE2e, ADeadlineTypedInAGapOfTheClocksIsPreviewedAsTypedAndSentAsItsInstant) {
+  Login();
+  auto env = Desktop();
+  env["TZ"] = "Europe/Berlin";
+  const std::string typed = "2026-03-29T02:30";
+  RunResult text = Zorv({"tasks", "edit", "T5", "--deadline", typed, "--dry-run"}, env);
+  ASSERT_EQ(text.exit_code, 0) << text.err;
+  EXPECT_NE(text.out.find("2026-03-29 02:30"), std::string::npos) << text.out;
+  const struct Case {
+    std::vector<std::string> args;
+    Json::json_pointer shown;
+  } cases[] = {
+      {{"tasks", "edit", "T5", "--deadline", typed, "--dry-run", "--json"}, Json::json_pointer("/changes/0/after")},
+      {{"tasks", "create", "--name", "Gap", "--deadline", typed, "--dry-run", "--json"},
+       Json::json_pointer("/properties/1/value")},
+  };
+  for (const auto& c : cases) {
+    RunResult r = Zorv(c.args, env);
+    ASSERT_EQ(r.exit_code, 0) << r.err;
+    EXPECT_EQ(Json::parse(r.out).at(c.shown), "2026-03-29 02:30") << c.args[1];
+  }
+  EXPECT_EQ(Changes(), 0u);
+
+  RunResult sent = Zorv({"tasks", "edit", "T5", "--deadline", typed}, env);
+  ASSERT_EQ(sent.exit_code, 0) << sent.err;
+  std::vector<Json> values;
+  for (const auto& request : portal.Requests())
+    if (request.path == "/api/tasks/modifytask") values.push_back(Json::parse(request.body));
+  ASSERT_EQ(values.size(), 1u);
+  EXPECT_NE(values[0].dump().find("\"2026-03-29T01:30:00.000Z\""), std::string::npos) << values[0].dump();
+}
+
 }  // namespace

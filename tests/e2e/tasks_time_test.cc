@@ -270,6 +270,51 @@ TEST_F(TasksTimeE2e, MomentsAsPeopleTypeThemAreLocalTimesOfEachZone) {
   EXPECT_EQ(Changes(), 0u);
 }
 
+// The calendar day of now seen at the offset, "yyyy-MM-dd".
+std::string DayAt(std::chrono::minutes offset) {
+  const std::time_t t = std::time(nullptr) + offset.count() * 60;
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", std::gmtime(&t));
+  return text;
+}
+
+TEST_F(TasksTimeE2e, TimesTypedWithAnOffsetAreOfTodayAtThatOffset) {
+  Login();
+  using std::chrono::minutes;
+  // Each zone's calendar is a day away from the one at the offset typed; for "Z" the zone is picked by the hour.
+  std::tm utc_now{};
+  const std::time_t t = std::time(nullptr);
+  gmtime_r(&t, &utc_now);
+  const struct Case {
+    const char* zone;
+    const char* offset;  // as typed after the time
+    minutes minutes_east;
+  } cases[] = {
+      {"Etc/GMT+12", "+14:00", minutes{14 * 60}},
+      {"Pacific/Kiritimati", " -10:00", minutes{-10 * 60}},
+      {utc_now.tm_hour >= 12 ? "Pacific/Kiritimati" : "Etc/GMT+12", "Z", minutes{0}},
+  };
+  for (const auto& c : cases) {
+    const std::string offset_iso = zorv::DateTimeOffset({}, c.minutes_east).ToIso().substr(19);
+    const std::string day_before = DayAt(c.minutes_east);
+    RunResult r = Time({"add", "T5", "--start", std::string("00:00") + c.offset, "--end",
+                        std::string("0:00:30") + c.offset, "--dry-run", "--json"},
+                       {{"TZ", c.zone}});
+    const std::string day_after = DayAt(c.minutes_east);
+    EXPECT_EQ(r.exit_code, 0) << c.offset << " in " << c.zone << ": " << r.err;
+    const Json entry = r.exit_code == 0 ? Json::parse(r.out)["entry"] : Json::object();
+    const auto start = zorv::DateTimeOffset::Parse(entry.value("start", ""));
+    const auto end = zorv::DateTimeOffset::Parse(entry.value("end", ""));
+    if (!start || !end) continue;
+    // Midnight at the offset of its day now (the day may turn while zorv runs).
+    const bool today = *start == *zorv::DateTimeOffset::Parse(day_before + "T00:00:00" + offset_iso) ||
+                       *start == *zorv::DateTimeOffset::Parse(day_after + "T00:00:00" + offset_iso);
+    EXPECT_TRUE(today) << c.offset << " in " << c.zone << ": " << entry << ", today there is " << day_before;
+    EXPECT_EQ(end->Utc() - start->Utc(), std::chrono::seconds(30)) << c.offset;
+  }
+  EXPECT_EQ(Changes(), 0u);
+}
+
 TEST_F(TasksTimeE2e, DryRunsChangeNothingAndRealChangesSayWhatHappened) {
   Login();
   RunResult add = Time({"add", "T5", "--hours", "2", "--dry-run", "--json"});

@@ -20,6 +20,13 @@ TEST(DateTimeOffset, ParsesIsoFormsOnly) {
       {"2026-06-01T09:30:00.500Z", "2026-06-01T09:30:00.5+00:00"},
       {"2026-03-29 02:30", "2026-03-29T02:30:00+01:00"},           // gap: standard offset
       {"2026-10-25 02:30", "2026-10-25T02:30:00+01:00"},           // overlap: standard offset
+      {"9999-12-31T23:59:59.9999999+00:00", "9999-12-31T23:59:59.9999999+00:00"},  // the last moment
+      {"0001-01-01T00:00:00-01:00", "0001-01-01T00:00:00-01:00"},
+      // Beyond the years 1 to 9999 in UTC or on its own clock.
+      {"9999-12-31T23:00:00-05:00", nullptr},
+      {"0001-01-01T00:30:00+01:00", nullptr},
+      {"0001-01-01", nullptr},  // local mean time of Berlin is ahead of UTC
+      {"0000-06-01T00:00:00Z", nullptr},
       {"2026-02-30", nullptr},
       {"01.06.2026", nullptr},
       {"2026-06-01T25:00", nullptr},
@@ -45,6 +52,8 @@ TEST(DateTimeOffset, FormsAndMonthArithmetic) {
   EXPECT_EQ(t.AddMonths(-1).ToIso(), "2026-02-28T10:15:00+00:00");
   EXPECT_EQ(t.AddMonths(11).ToIso(), "2027-02-28T10:15:00+00:00");
   EXPECT_EQ(t.ToLocal().ToIso(), "2026-03-31T12:15:00+02:00");
+  // The local clock stops at the last moment of the year 9999.
+  EXPECT_EQ(DateTimeOffset::Parse("9999-12-31T23:00:00Z")->LocalText(), "9999-12-31 23:59");
 }
 
 TEST(Guid, ParsesStandardFormsAndWritesLowerHyphenated) {

@@ -11,9 +11,6 @@ namespace {
 
 constexpr int64_t kTicksPerHour = 36'000'000'000LL;
 
-// Year 1, January 1st, as ticks before the Unix epoch.
-constexpr int64_t kYearOneTicks = -621'355'968'000'000'000LL;
-
 bool ParseAge(const std::string& text, int64_t& number, char& unit) {
   if (text.size() < 2) return false;
   unit = static_cast<char>(std::tolower(static_cast<unsigned char>(text.back())));
@@ -25,11 +22,6 @@ bool ParseAge(const std::string& text, int64_t& number, char& unit) {
     if (number > std::numeric_limits<int32_t>::max()) return false;
   }
   return true;
-}
-
-bool BeforeYearOne(const DateTimeOffset& t) {
-  return t.Utc().time_since_epoch().count() < kYearOneTicks ||
-         (t.Utc() + t.Offset()).time_since_epoch().count() < kYearOneTicks;
 }
 
 }  // namespace
@@ -51,7 +43,8 @@ DateTimeOffset Parse(const std::string& value, const std::string& option, const 
       too_far = hours > 100'000'000;
       if (!too_far) result = now - Ticks{hours * kTicksPerHour};
     }
-    if (too_far || BeforeYearOne(result))
+    // Back from now, only the first year's edge can be passed.
+    if (too_far || !result.InRange())
       throw QueryException("Invalid value '" + value + "' for " + option +
                            ". The age reaches back before the year 1, use a smaller number.");
     return result;

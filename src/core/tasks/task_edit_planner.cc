@@ -155,9 +155,10 @@ std::pair<TaskEditValue, std::string> TaskEditPlanner::Convert(const TaskEditPro
       if (!moment)
         throw QueryException("'" + value + "' is not a date for " + p.Option() +
                              ". Use 2026-11-30 or 2026-11-30T14:00 (local time).");
-      // The shape allows no fraction, so the UTC text has whole seconds.
+      // The shape allows no fraction, so the UTC text has whole seconds. The text shown is
+      // the clock as typed, also where the zone skips it.
       std::string utc = moment->ToUtc().ToIso7().substr(0, 19) + ".000Z";
-      return {utc, moment->LocalText()};
+      return {utc, moment->WallText()};
     }
     case TaskEditKind::Priority: {
       std::string wire = TaskPriority::EnumName(TaskPriority::Parse(t, p.Option()));

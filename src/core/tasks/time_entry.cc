@@ -116,10 +116,7 @@ TimeEntryReference TimeEntryReference::Parse(std::string_view value) {
 
 namespace TimeInput {
 
-std::chrono::year_month_day LocalDay(const DateTimeOffset& time) {
-  const DateTimeOffset local = time.ToLocal();
-  return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(local.Utc() + local.Offset())};
-}
+std::chrono::year_month_day LocalDay(const DateTimeOffset& time) { return time.ToLocal().Day(); }
 
 double Number(std::string_view text) {
   std::string_view t = text::Trim(text);
@@ -168,10 +165,14 @@ DateTimeOffset ParseMoment(std::string_view value, std::string_view option, cons
   std::string_view t = text::Trim(value);
   if (text::AsciiEqualsIgnoreCase(t, "now")) return now;
   if (auto typed = ParseTyped(t)) {
-    // A time alone is one of today.
-    const std::chrono::year_month_day day = typed->Day ? *typed->Day : LocalDay(now);
+    // A time alone is one of today: at the offset typed with it, else on the local calendar.
+    const std::chrono::year_month_day day = typed->Day      ? *typed->Day
+                                            : typed->Offset ? DateTimeOffset(now.Utc(), *typed->Offset).Day()
+                                                            : LocalDay(now);
     const Ticks clock = typed->Clock.value_or(Ticks{0});
-    return typed->Offset ? DateTimeOffset::FromWall(day, clock, *typed->Offset) : DateTimeOffset::FromLocal(day, clock);
+    const DateTimeOffset moment =
+        typed->Offset ? DateTimeOffset::FromWall(day, clock, *typed->Offset) : DateTimeOffset::FromLocal(day, clock);
+    if (moment.InRange()) return moment;
   }
   throw InvalidValue(value, option,
                      "Use a time of today such as 09:30, or a date and time such as '2026-10-19 09:30'.");

@@ -29,13 +29,9 @@ DateTimeOffset Midnight(const std::chrono::year_month_day& day) {
   return DateTimeOffset::FromUtc(UtcTime{std::chrono::sys_days{day}});
 }
 
-std::chrono::year_month_day DayInOwnOffset(const DateTimeOffset& time) {
-  return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(time.Utc() + time.Offset())};
-}
-
 // The stored day of a record: its date in the offset it was stored with, else today.
 std::chrono::year_month_day StoredDay(const TimeEntry& entry, const DateTimeOffset& now) {
-  return entry.Date ? DayInOwnOffset(*entry.Date) : TimeInput::LocalDay(now);
+  return entry.Date ? entry.Date->Day() : TimeInput::LocalDay(now);
 }
 
 std::string NumberText(const std::optional<int>& number) { return number ? std::to_string(*number) : ""; }
