@@ -295,6 +295,9 @@ TEST_F(TasksTimeE2e, TimesTypedWithAnOffsetAreOfTodayAtThatOffset) {
       {utc_now.tm_hour >= 12 ? "Pacific/Kiritimati" : "Etc/GMT+12", "Z", minutes{0}},
   };
   for (const auto& c : cases) {
+    // Within a minute of midnight at the offset the end typed may still be to come, and rightly refused.
+    const auto second_of_day = (std::time(nullptr) + c.minutes_east.count() * 60) % 86400;
+    if (second_of_day < 60 || second_of_day > 86400 - 60) continue;
     const std::string offset_iso = zorv::DateTimeOffset({}, c.minutes_east).ToIso().substr(19);
     const std::string day_before = DayAt(c.minutes_east);
     RunResult r = Time({"add", "T5", "--start", std::string("00:00") + c.offset, "--end",
