@@ -1,13 +1,23 @@
-// A command that does not end after Ctrl+C or SIGTERM is ended two seconds later.
+// Signals and what the process is handed at its start: a command that does not end after
+// Ctrl+C or SIGTERM is ended two seconds later; closed standard descriptors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <filesystem>
+#include <memory>
 
 #include "e2e/harness.h"
+#include "e2e/portal_fixture.h"
+#include "fake_portal/lookup_routes.h"
+#include "fake_portal/report_routes.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using e2e::RunResult;
+using fake::lookup::kDesktopId;
 
 TEST(Signals, ACommandStillRunningTwoSecondsAfterTheSignalIsEnded) {
   e2e::Sandbox sandbox;
@@ -26,6 +36,69 @@ TEST(Signals, ACommandStillRunningTwoSecondsAfterTheSignalIsEnded) {
     EXPECT_EQ(r.exit_code, code) << r.err;
     EXPECT_GE(elapsed, 2s) << "ended by the watchdog, not by the signal itself";
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// What a run reads and writes when the caller closed a standard descriptor.
+class ProcessE2e : public e2e::PortalTest {
+ protected:
+  void SetUp() override {
+    fake::lookup::SeedLookups(portal);
+    Login();
+    std::filesystem::create_directories(Home("out"));
+  }
+  void TearDown() override {
+    fake::reports::ReleaseStalled(portal);
+    PortalTest::TearDown();
+  }
+  std::string Home(const std::string& name) const { return sandbox.Home() + "/" + name; }
+  // A file of report R5000 whose body the portal makes as it sends it.
+  void AddFile(const std::string& name, int64_t size, fake::reports::Body body = fake::reports::Body::Whole) {
+    fake::reports::AddGeneratedFile(portal, "d0000000-0000-4000-8000-000000005000", 5000,
+                                    "f0000000-0000-4000-8000-000000000001", name, size, body);
+  }
+  // Every name in the folder, sorted.
+  static std::vector<std::string> Listing(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // zorv started by a shell line that ends in `exec "$0" "$@"`, the way a user's shell would.
+  e2e::RunOptions Shell(const std::string& line, std::vector<std::string> args) const {
+    e2e::RunOptions options{.args = {"-c", line, ZORV_BINARY}, .env = Env()};
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    options.program = "/bin/sh";
+    return options;
+  }
+  static std::vector<std::string> Download(const std::string& file) {
+    return {"errors", "reports", "download", "R5000", file, "-o", "out", "--force", "--product", kDesktopId};
+  }
+};
+
+// A descriptor the caller closed is not taken by one of zorv's own: "-" reads an empty
+// standard input, and output goes nowhere, as with the null device.
+TEST_F(ProcessE2e, ClosedStandardDescriptorsActAsTheNullDevice) {
+  struct Reader {
+    std::vector<std::string> args;
+    int code;  // of an empty input: nothing to comment, no filter, an empty body sent
+  } readers[] = {
+      {{"errors", "comment", "90", "-", "--product", kDesktopId}, 2},
+      {{"errors", "list", "--filter-json", "-", "--product", kDesktopId}, 2},
+      {{"api", "POST", "/api/echo", "--input", "-"}, 0},
+  };
+  for (const auto& [args, code] : readers) {
+    RunResult empty = Zorv(args, {}, std::string());
+    EXPECT_EQ(empty.exit_code, code) << args[1] << ": " << empty.err;
+    RunResult closed = sandbox.Run(Shell("exec \"$0\" \"$@\" <&-", args));
+    EXPECT_EQ(closed.exit_code, code) << args[1] << ": " << closed.err;
+    EXPECT_EQ(closed.err, empty.err) << args[1];
+    EXPECT_EQ(closed.out, empty.out) << args[1];
+  }
+  for (const std::string line : {"exec \"$0\" \"$@\" >&-", "exec \"$0\" \"$@\" >&- 2>&-"}) {
+    RunResult r = sandbox.Run(Shell(line, {"api", "GET", "/api/echo"}));
+    EXPECT_EQ(r.exit_code, 0) << line << ": " << r.err;
+    EXPECT_EQ(r.err, "") << line;
   }
 }
 
