@@ -1,6 +1,7 @@
 // Process entry: installer hooks first, then the normal run.
 #include <fcntl.h>
 #include <malloc.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,9 @@ void OpenClosedStandardDescriptors() {
 
 int main(int argc, char** argv) {
   OpenClosedStandardDescriptors();
+  // Over a file-size limit a write then fails with EFBIG and is reported as any failed write,
+  // where the signal would end the process at once and leave its temporary files.
+  signal(SIGXFSZ, SIG_IGN);
   // Large blocks from the heap, not from fresh mappings: a page of answer
   // moves through several megabyte-sized buffers, and every fresh page costs a
   // fault while freed heap is reused. Peak memory stays the same.

@@ -229,7 +229,12 @@ void OutputTarget::Write(std::string_view data, const std::string& shown) {
     return;
   }
   if (!file_) file_ = std::make_unique<AtomicFile>(path_, mode_);
-  file_->Write(data);
+  try {
+    file_->Write(data);
+  } catch (const std::system_error& failure) {
+    // Named as the user named it, not by the temporary file, which is removed.
+    throw std::system_error(failure.code(), "Cannot write '" + shown + "'");
+  }
 }
 
 void OutputTarget::Finish(const std::string& shown) {

@@ -1,5 +1,6 @@
 // Signals and what the process is handed at its start: a command that does not end after
-// Ctrl+C or SIGTERM is ended two seconds later; closed standard descriptors.
+// Ctrl+C or SIGTERM is ended two seconds later; a file-size limit and closed standard
+// descriptors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -39,7 +40,8 @@ TEST(Signals, ACommandStillRunningTwoSecondsAfterTheSignalIsEnded) {
   }
 }
 
-// What a run reads and writes when the caller closed a standard descriptor.
+// What a run leaves when a file-size limit stops a write, and what it reads and writes when
+// the caller closed a standard descriptor.
 class ProcessE2e : public e2e::PortalTest {
  protected:
   void SetUp() override {
@@ -75,6 +77,29 @@ class ProcessE2e : public e2e::PortalTest {
     return {"errors", "reports", "download", "R5000", file, "-o", "out", "--force", "--product", kDesktopId};
   }
 };
+
+TEST_F(ProcessE2e, AWriteOverTheFileSizeLimitFailsAndKeepsTheOldFile) {
+  AddFile("screen.png", 1 << 20);
+  portal.Enqueue("GET", "/api/echo", {.content_type = "application/octet-stream", .size = 1 << 20});
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+    std::string error;
+  } cases[] = {
+      {{"api", "GET", "/api/echo", "-o", "out/x.bin"}, "x.bin", "Cannot write 'out/x.bin': File too large"},
+      {Download("screen.png"), "screen.png",
+       "Could not download screen.png. Cannot write '" + Home("out/screen.png.part") + "': File too large"},
+  };
+  for (const auto& c : cases) {
+    e2e::WriteFile(Home("out/" + c.file), "old");
+    RunResult r = sandbox.Run(Shell("ulimit -f 64; exec \"$0\" \"$@\"", c.args));
+    EXPECT_EQ(r.exit_code, 1) << c.file << ": " << r.err;
+    EXPECT_EQ(r.err, "Error: " + c.error + "\n");
+    EXPECT_EQ(e2e::ReadFile(Home("out/" + c.file)), "old");
+    EXPECT_EQ(Listing(Home("out")), std::vector<std::string>{c.file}) << "no temporary file is left";
+    std::filesystem::remove(Home("out/" + c.file));
+  }
+}
 
 // A descriptor the caller closed is not taken by one of zorv's own: "-" reads an empty
 // standard input, and output goes nowhere, as with the null device.
