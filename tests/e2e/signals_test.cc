@@ -1,6 +1,6 @@
 // Signals and what the process is handed at its start: a command that does not end after
-// Ctrl+C or SIGTERM is ended two seconds later; a file-size limit and closed standard
-// descriptors.
+// Ctrl+C, SIGTERM or SIGHUP is ended two seconds later; a closed terminal, a file-size limit
+// and closed standard descriptors.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,7 +22,7 @@ using fake::lookup::kDesktopId;
 
 TEST(Signals, ACommandStillRunningTwoSecondsAfterTheSignalIsEnded) {
   e2e::Sandbox sandbox;
-  for (auto [signal, code] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}}) {
+  for (auto [signal, code] : {std::pair{SIGINT, 130}, std::pair{SIGTERM, 143}, std::pair{SIGHUP, 129}}) {
     // Reading a request body from a standard input that never ends cannot be interrupted.
     e2e::RunOptions options{.args = {"api", "POST", "/api/echo", "--input", "-"},
                             .env = {{"ZORV_HOST", "http://127.0.0.1:9"}},
@@ -40,8 +40,8 @@ TEST(Signals, ACommandStillRunningTwoSecondsAfterTheSignalIsEnded) {
   }
 }
 
-// What a run leaves when a file-size limit stops a write, and what it reads and writes when
-// the caller closed a standard descriptor.
+// What a run leaves when the terminal closes, when a file-size limit stops a write, and what
+// it reads and writes when the caller closed a standard descriptor.
 class ProcessE2e : public e2e::PortalTest {
  protected:
   void SetUp() override {
@@ -99,6 +99,42 @@ TEST_F(ProcessE2e, AWriteOverTheFileSizeLimitFailsAndKeepsTheOldFile) {
     EXPECT_EQ(Listing(Home("out")), std::vector<std::string>{c.file}) << "no temporary file is left";
     std::filesystem::remove(Home("out/" + c.file));
   }
+}
+
+TEST_F(ProcessE2e, AClosedTerminalCancelsAndLeavesNoTemporaryFile) {
+  constexpr int64_t kHalf = 2 << 20;
+  AddFile("screen.png", 2 * kHalf, fake::reports::Body::Stall);
+  // Shared with the portal's thread, which may still look at it after the test.
+  auto go_on = std::make_shared<std::atomic<bool>>(false);
+  fake::Script paused{.content_type = "application/octet-stream", .size = 2 * kHalf, .pause_at = kHalf};
+  paused.resume = [go_on] { return go_on->load(); };
+  portal.Enqueue("GET", "/api/echo", paused);
+  struct Case {
+    std::vector<std::string> args;
+    std::string file;
+  } cases[] = {
+      {{"api", "GET", "/api/echo", "-o", "out/x.bin"}, "x.bin"},
+      {Download("screen.png"), "screen.png"},
+  };
+  for (const auto& c : cases) {
+    e2e::WriteFile(Home("out/" + c.file), "old");
+    e2e::RunOptions options{.args = c.args, .env = Env()};
+    options.signal = SIGHUP;
+    // Once the first half is on disk, in whatever temporary file the command writes.
+    options.signal_when = [&](const e2e::RunProgress&) {
+      std::error_code error;
+      for (const auto& entry : std::filesystem::directory_iterator(Home("out"), error))
+        if (entry.path().filename() != c.file && static_cast<int64_t>(entry.file_size(error)) >= kHalf) return true;
+      return false;
+    };
+    RunResult r = sandbox.Run(options);
+    EXPECT_EQ(r.exit_code, 130) << c.file << ": " << r.err;
+    EXPECT_EQ(r.err, "Error: Cancelled.\n") << c.file;
+    EXPECT_EQ(e2e::ReadFile(Home("out/" + c.file)), "old");
+    EXPECT_EQ(Listing(Home("out")), std::vector<std::string>{c.file}) << "no temporary file is left";
+    std::filesystem::remove(Home("out/" + c.file));
+  }
+  go_on->store(true);
 }
 
 // A descriptor the caller closed is not taken by one of zorv's own: "-" reads an empty
