@@ -135,6 +135,25 @@ TEST_F(ProcessE2e, AClosedTerminalCancelsAndLeavesNoTemporaryFile) {
     std::filesystem::remove(Home("out/" + c.file));
   }
   go_on->store(true);
+
+  // Under nohup the signal stays ignored: the answer, let go as the signal is sent, is saved.
+  auto let_go = std::make_shared<std::atomic<bool>>(false);
+  paused.resume = [let_go] { return let_go->load(); };
+  portal.Enqueue("GET", "/api/echo", paused);
+  e2e::RunOptions nohup = Shell("trap '' HUP; exec \"$0\" \"$@\"", {"api", "GET", "/api/echo", "-o", "out/x.bin"});
+  nohup.signal = SIGHUP;
+  nohup.signal_when = [&](const e2e::RunProgress&) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Home("out"), error))
+      if (static_cast<int64_t>(entry.file_size(error)) >= kHalf) {
+        let_go->store(true);
+        return true;
+      }
+    return false;
+  };
+  RunResult kept = sandbox.Run(nohup);
+  EXPECT_EQ(kept.exit_code, 0) << kept.err;
+  EXPECT_EQ(e2e::ReadFile(Home("out/x.bin")).size(), static_cast<size_t>(2 * kHalf));
 }
 
 // A descriptor the caller closed is not taken by one of zorv's own: "-" reads an empty
