@@ -66,6 +66,15 @@ class ProcessE2e : public e2e::PortalTest {
     std::sort(names.begin(), names.end());
     return names;
   }
+  // Whether a temporary file of out/<file> ("<file>.part", "<file>.tmp-…") holds `bytes` or more.
+  bool TemporaryHolds(const std::string& file, int64_t bytes) const {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(Home("out"), error))
+      if (entry.path().filename().string().starts_with(file + ".") &&
+          static_cast<int64_t>(entry.file_size(error)) >= bytes)
+        return true;
+    return false;
+  }
   // zorv started by a shell line that ends in `exec "$0" "$@"`, the way a user's shell would.
   e2e::RunOptions Shell(const std::string& line, std::vector<std::string> args) const {
     e2e::RunOptions options{.args = {"-c", line, ZORV_BINARY}, .env = Env()};
@@ -120,13 +129,8 @@ TEST_F(ProcessE2e, AClosedTerminalCancelsAndLeavesNoTemporaryFile) {
     e2e::WriteFile(Home("out/" + c.file), "old");
     e2e::RunOptions options{.args = c.args, .env = Env()};
     options.signal = SIGHUP;
-    // Once the first half is on disk, in whatever temporary file the command writes.
-    options.signal_when = [&](const e2e::RunProgress&) {
-      std::error_code error;
-      for (const auto& entry : std::filesystem::directory_iterator(Home("out"), error))
-        if (entry.path().filename() != c.file && static_cast<int64_t>(entry.file_size(error)) >= kHalf) return true;
-      return false;
-    };
+    // Once the first half is on disk, in the temporary file beside the target.
+    options.signal_when = [&](const e2e::RunProgress&) { return TemporaryHolds(c.file, kHalf); };
     RunResult r = sandbox.Run(options);
     EXPECT_EQ(r.exit_code, 130) << c.file << ": " << r.err;
     EXPECT_EQ(r.err, "Error: Cancelled.\n") << c.file;
@@ -140,20 +144,16 @@ TEST_F(ProcessE2e, AClosedTerminalCancelsAndLeavesNoTemporaryFile) {
   auto let_go = std::make_shared<std::atomic<bool>>(false);
   paused.resume = [let_go] { return let_go->load(); };
   portal.Enqueue("GET", "/api/echo", paused);
-  e2e::RunOptions nohup = Shell("trap '' HUP; exec \"$0\" \"$@\"", {"api", "GET", "/api/echo", "-o", "out/x.bin"});
+  e2e::RunOptions nohup = Shell("trap '' HUP; exec \"$0\" \"$@\"", {"api", "GET", "/api/echo", "-o", "out/kept.bin"});
   nohup.signal = SIGHUP;
   nohup.signal_when = [&](const e2e::RunProgress&) {
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(Home("out"), error))
-      if (static_cast<int64_t>(entry.file_size(error)) >= kHalf) {
-        let_go->store(true);
-        return true;
-      }
-    return false;
+    if (!TemporaryHolds("kept.bin", kHalf)) return false;
+    let_go->store(true);
+    return true;
   };
   RunResult kept = sandbox.Run(nohup);
   EXPECT_EQ(kept.exit_code, 0) << kept.err;
-  EXPECT_EQ(e2e::ReadFile(Home("out/x.bin")).size(), static_cast<size_t>(2 * kHalf));
+  EXPECT_EQ(e2e::ReadFile(Home("out/kept.bin")).size(), static_cast<size_t>(2 * kHalf));
 }
 
 // A descriptor the caller closed is not taken by one of zorv's own: "-" reads an empty
