@@ -22,7 +22,7 @@ void OnAlarm(int) {
 }
 
 void OnSignal(int sig) {
-  if (sig == SIGTERM) g_exit_code = 143;
+  if (sig != SIGINT) g_exit_code = 128 + sig;
   g_source->Cancel();
   if (!g_armed) {
     g_armed = 1;
@@ -40,6 +40,9 @@ void Install() {
   sa.sa_flags = 0;  // no SA_RESTART: blocking reads return EINTR and see the cancellation
   sigaction(SIGINT, &sa, nullptr);
   sigaction(SIGTERM, &sa, nullptr);
+  // The terminal closed: the same as SIGTERM, unless the caller ignores it (nohup).
+  struct sigaction hangup {};
+  if (sigaction(SIGHUP, nullptr, &hangup) == 0 && hangup.sa_handler != SIG_IGN) sigaction(SIGHUP, &sa, nullptr);
   struct sigaction alarm_action {};
   sigemptyset(&alarm_action.sa_mask);
   alarm_action.sa_handler = OnAlarm;

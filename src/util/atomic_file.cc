@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -125,6 +126,27 @@ void Unlist(int slot) {
   if (slot >= 0) g_slots[slot].state.store(kFree);
 }
 
+// Whether `path` names the file open at `fd`, not a link or a file put there since.
+bool Names(const std::string& path, int fd) {
+  struct stat named {}, opened {};
+  return lstat(path.c_str(), &named) == 0 && fstat(fd, &opened) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+
+// Whether the ".part" at `path` is one that no running download holds (see PartFile). With
+// `remove` it is removed while this holds its lock, so no download that starts meanwhile loses it.
+bool PartLeftBehind(const std::string& path, bool remove) {
+  struct stat st {};
+  // Looked at before it is opened: a device or FIFO there is never opened.
+  if (lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return false;
+  bool left = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0 && Names(path, fd);
+  if (left && remove) left = unlink(path.c_str()) == 0;
+  close(fd);
+  return left;
+}
+
 }  // namespace
 
 void RemoveTemporaryFilesNow() noexcept {
@@ -207,7 +229,12 @@ void OutputTarget::Write(std::string_view data, const std::string& shown) {
     return;
   }
   if (!file_) file_ = std::make_unique<AtomicFile>(path_, mode_);
-  file_->Write(data);
+  try {
+    file_->Write(data);
+  } catch (const std::system_error& failure) {
+    // Named as the user named it, not by the temporary file, which is removed.
+    throw std::system_error(failure.code(), "Cannot write '" + shown + "'");
+  }
 }
 
 void OutputTarget::Finish(const std::string& shown) {
@@ -291,15 +318,27 @@ bool AtomicFile::CommitIfAbsent() {
 }
 
 PartFile::PartFile(std::string target) : target_(std::move(target)), part_path_(target_ + ".part") {
-  fd_ = open(part_path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY, 0600);
+  constexpr int kCreate = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY;
+  fd_ = open(part_path_.c_str(), kCreate, 0600);
+  if (fd_ < 0 && errno == EEXIST) {
+    if (PartLeftBehind(part_path_, true)) fd_ = open(part_path_.c_str(), kCreate, 0600);
+    else errno = EEXIST;
+  }
   if (fd_ < 0) Fail("Cannot create", part_path_);
+  // Held until the file is moved or removed. Already taken: another run took the new file for
+  // one left behind and removes it, which is then its own to do. A file system without locks
+  // keeps the file unlocked.
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK) {
+    close(std::exchange(fd_, -1));
+    errno = EEXIST;
+    Fail("Cannot create", part_path_);
+  }
   slot_ = List(part_path_);
   // The umask may only take rights away; the file must not get more than its owner's.
   if (fchmod(fd_, 0600) != 0) {
     int saved = errno;
-    close(fd_);
-    fd_ = -1;
     unlink(part_path_.c_str());
+    close(std::exchange(fd_, -1));
     Unlist(std::exchange(slot_, -1));
     errno = saved;
     Fail("Cannot set permissions on", part_path_);
@@ -307,10 +346,13 @@ PartFile::PartFile(std::string target) : target_(std::move(target)), part_path_(
 }
 
 PartFile::~PartFile() {
+  // Removed while its lock is held: once the lock goes, another run may take the name.
+  if (!moved_ && Names(part_path_, fd_)) unlink(part_path_.c_str());
   if (fd_ >= 0) close(fd_);
-  if (!moved_) unlink(part_path_.c_str());
   Unlist(slot_);
 }
+
+bool PartFile::LeftBehind(const std::string& target) { return PartLeftBehind(target + ".part", false); }
 
 void PartFile::Write(std::string_view data) {
   written_ = written_ || !data.empty();  // also when the write fails halfway
@@ -328,7 +370,11 @@ void PartFile::Restart() {
 }
 
 void PartFile::MoveToTarget(bool replace) {
-  if (close(std::exchange(fd_, -1)) != 0 && errno != EINTR) Fail("Cannot write", part_path_);
+  // The lock stays until the file has its new name: a copy of the descriptor holds it while the
+  // file is closed, which is where a write that could not be finished shows.
+  const int held = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+  if (held < 0) Fail("Cannot write", part_path_);
+  if (close(std::exchange(fd_, held)) != 0 && errno != EINTR) Fail("Cannot write", part_path_);
   if (replace) {
     if (rename(part_path_.c_str(), target_.c_str()) != 0) Fail("Cannot replace", target_);
   } else if (renameat2(AT_FDCWD, part_path_.c_str(), AT_FDCWD, target_.c_str(), RENAME_NOREPLACE) != 0) {
@@ -340,6 +386,7 @@ void PartFile::MoveToTarget(bool replace) {
   }
   moved_ = true;
   Unlist(std::exchange(slot_, -1));
+  close(std::exchange(fd_, -1));
 }
 
 void WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode) {

@@ -43,12 +43,16 @@ class AtomicFile {
 };
 
 // A download's temporary file "<target>.part": created exclusively and never through a
-// link (an existing one fails with EEXIST), mode 0600, and removed by the destructor
-// (or RemoveTemporaryFilesNow) unless moved over its target.
+// link, mode 0600, locked for its life so that other runs see it in use, and removed by the
+// destructor (or RemoveTemporaryFilesNow) unless moved over its target. One left by a run that
+// ended without removing it is replaced; anything else there fails with EEXIST.
 class PartFile {
  public:
   // Throws std::system_error.
   explicit PartFile(std::string target);
+  // Whether "<target>.part" was left by a run that ended without removing it: a regular file
+  // that no running download holds, which the next PartFile replaces.
+  static bool LeftBehind(const std::string& target);
   ~PartFile();
   PartFile(const PartFile&) = delete;
   PartFile& operator=(const PartFile&) = delete;

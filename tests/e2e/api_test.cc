@@ -5,6 +5,7 @@
 #include <sys/un.h>
 
 #include <fcntl.h>
+#include <poll.h>
 
 #include <atomic>
 #include <csignal>
@@ -403,6 +404,48 @@ TEST_F(ApiE2e, NotSignedInOrUnreachable) {
   EXPECT_EQ(unreachable.exit_code, 5);
   EXPECT_EQ(unreachable.err, "Error: Cannot reach the ZORV API: could not connect to " + portal.BaseUrl() +
                                  " (Connection refused). Check the host URL.\n");
+}
+
+// `zorv api GET … | head -c 20`: a reader that goes away ends the command as a closed pipe ends
+// every other command, quietly and with the answer's own exit code, and the rest is not read.
+TEST_F(ApiE2e, AReaderThatGoesAwayEndsTheCommandQuietly) {
+  const std::string fifo = sandbox.Home() + "/head";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  struct Case {
+    int status;
+    int code;
+    std::string err;
+  } cases[] = {
+      {200, 0, ""},
+      {500, 1, "Error: ZORV API 500: Internal Server Error\n"},
+  };
+  for (const auto& c : cases) {
+    auto sent = std::make_shared<std::atomic<int64_t>>(0);
+    const fake::Script large{.status = c.status, .content_type = "text/plain", .size = int64_t{64} << 20, .sent = sent};
+    portal.Enqueue("GET", "/api/echo", large);
+    const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    std::string head;
+    std::thread take([&] {
+      char buffer[20];
+      // Before zorv opens its end a read would see the end at once: wait for what it writes.
+      pollfd ready{reader, POLLIN, 0};
+      while (head.size() < sizeof buffer && poll(&ready, 1, 30000) > 0) {
+        const ssize_t n = read(reader, buffer, sizeof buffer - head.size());
+        if (n <= 0) break;
+        head.append(buffer, static_cast<size_t>(n));
+      }
+      close(reader);
+    });
+    e2e::RunOptions options{.args = {"api", "GET", "/api/echo"}, .env = Env()};
+    options.stdout_path = fifo;
+    RunResult r = sandbox.Run(options);
+    take.join();
+    EXPECT_EQ(r.exit_code, c.code) << c.status << ": " << r.err;
+    EXPECT_EQ(r.err, c.err) << c.status;
+    EXPECT_EQ(head, std::string(20, ' ')) << c.status;
+    EXPECT_LT(sent->load(), large.size) << c.status << ": the rest of the answer was read";
+  }
 }
 
 }  // namespace

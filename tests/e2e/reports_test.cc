@@ -4,10 +4,12 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <thread>
 
 #include "e2e/portal_fixture.h"
 #include "fake_portal/lookup_routes.h"
 #include "fake_portal/report_routes.h"
+#include "waiting.h"
 
 namespace {
 
@@ -153,12 +155,12 @@ TEST_F(ReportsE2e, DownloadSavesPrivateFilesAndReplacesNothingWithoutForce) {
   EXPECT_EQ(ModeOf(Home("out/dump.bin")), 0600u);
   EXPECT_EQ(ModeOf(Home("out/notes.txt")), 0600u);
 
-  // Whatever is at a target, a link to elsewhere or a ".part" left behind, stops the run
+  // Whatever is at a target, a link to elsewhere, or a link at its ".part", stops the run
   // before any download unless --force is given.
   std::filesystem::remove(Home("out/notes.txt"));
   e2e::WriteFile(Home("elsewhere"), "keep");
   ASSERT_EQ(symlink(Home("elsewhere").c_str(), Home("out/notes.txt").c_str()), 0);
-  e2e::WriteFile(Home("out/dump.bin.part"), "stale");
+  ASSERT_EQ(symlink(Home("elsewhere").c_str(), Home("out/dump.bin.part").c_str()), 0);
   std::filesystem::remove(Home("out/dump.bin"));
   portal.ClearLog();
   for (std::vector<std::string> extra : {std::vector<std::string>{}, {"--dry-run"}}) {
@@ -178,7 +180,7 @@ TEST_F(ReportsE2e, DownloadSavesPrivateFilesAndReplacesNothingWithoutForce) {
   EXPECT_EQ(result["files"][0]["replaced"], false);
   EXPECT_EQ(result["files"][1]["replaced"], true);
   EXPECT_EQ(result["files"][1]["sizeInBytes"], 40);
-  EXPECT_EQ(e2e::ReadFile(Home("elsewhere")), "keep");  // the link was replaced, not followed
+  EXPECT_EQ(e2e::ReadFile(Home("elsewhere")), "keep");  // the links were replaced, not followed
   struct stat st {};
   ASSERT_EQ(lstat(Home("out/notes.txt").c_str(), &st), 0);
   EXPECT_TRUE(S_ISREG(st.st_mode));
@@ -251,6 +253,50 @@ TEST_F(ReportsE2e, OnlyTheFirstHundredFilesOfABiggerReportAreDownloadedWithAWarn
   EXPECT_EQ(result["files"][99]["path"], Home("many/shot (100).png"));
   EXPECT_EQ(Listing(Home("many")).size(), 100u);
   EXPECT_EQ(r.err, "");
+}
+
+// A ".part" that no run holds any more (its run was killed) is replaced by the next download;
+// one that a running download holds is neither taken over nor removed, not even with --force.
+TEST_F(ReportsE2e, APartLeftByAKilledRunIsReplacedButOneInUseIsLeftAlone) {
+  Login();
+  AddFile(1, "screen.png", 1000);
+  AddFile(2, "held.bin", 4 * 1024 * 1024, fake::reports::Body::Stall);
+  e2e::WriteFile(Home("screen.png.part"), "left by a killed run");
+  RunResult replaced = Reports({"download", "R5000", "screen.png"});
+  EXPECT_EQ(replaced.exit_code, 0) << replaced.err;
+  EXPECT_EQ(e2e::ReadFile(Home("screen.png")), Body(1000));
+  EXPECT_FALSE(e2e::Exists(Home("screen.png.part")));
+
+  const std::string part = Home("held.bin.part");
+  RunResult first;
+  std::thread running([&] { first = Reports({"download", "R5000", "held.bin"}); });
+  // Half of the body is in its ".part" and the rest is held back: the download is midway.
+  struct stat before {};
+  EXPECT_TRUE(waiting::Until([&] { return stat(part.c_str(), &before) == 0 && before.st_size >= 2 * 1024 * 1024; }));
+  struct Case {
+    std::vector<std::string> extra;
+    int code;
+    std::string err;
+  } cases[] = {
+      {{}, 2, "Error: A file exists already: " + part + ". Use --force to overwrite, or another --output.\n"},
+      {{"--force"}, 1, "Error: Cannot create '" + part + "': File exists\n"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"download", "R5000", "held.bin"};
+    args.insert(args.end(), c.extra.begin(), c.extra.end());
+    RunResult second = Reports(args);
+    EXPECT_EQ(second.exit_code, c.code) << second.err;
+    EXPECT_EQ(second.err.substr(0, second.err.find('\n') + 1), c.err);
+    struct stat after {};
+    EXPECT_EQ(stat(part.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the running download's file was replaced";
+    EXPECT_EQ(after.st_size, before.st_size);
+  }
+  fake::reports::ReleaseStalled(portal);
+  running.join();
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_TRUE(e2e::ReadFile(Home("held.bin")) == Body(4 * 1024 * 1024)) << "the running download was disturbed";
+  EXPECT_FALSE(e2e::Exists(part));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cli/command.h"
 #include "cli/command_support.h"
 #include "cli/console.h"
+#include "cli/output/standard_output.h"
 #include "core/auth/auth_session_scope.h"
 #include "core/context.h"
 #include "core/errors.h"
@@ -45,6 +46,9 @@ std::optional<OutputTarget> CheckOutput(const CliContext& context, const std::op
   return target;
 }
 
+// Standard output's reader went away (a closed pipe): the rest of the answer is not wanted.
+struct ReaderGone {};
+
 // The answer as it arrives, never held whole: a success with --output into the target,
 // anything else to standard output. The start of an error answer is kept to describe it.
 class AnswerWriter {
@@ -53,9 +57,12 @@ class AnswerWriter {
       : result_(result), output_(output), name_(name) {}
 
   void Head(const RawZorvResponse& head) {
+    head_ = head;
     success_ = head.IsSuccess();
     to_file_ = success_ && output_.has_value();
   }
+  // The answer's head, as it came.
+  const RawZorvResponse& Answer() const { return head_; }
 
   void Body(std::string_view piece) {
     if (to_file_) {
@@ -90,18 +97,25 @@ class AnswerWriter {
 
  private:
   void Print(const std::string& text) {
-    if (text.empty()) return;
+    if (text.empty() || gone_) return;
     std::ostream& out = result_.Out();
     out << text;
-    if (!out) throw std::system_error(errno ? errno : EIO, std::generic_category(), "Cannot write to standard output");
+    if (!out) {
+      // As with every command, a reader that went away is no error (see the runner).
+      gone_ = StandardOutput::FailureError(out) == EPIPE;
+      if (gone_) throw ReaderGone{};
+      throw std::system_error(errno ? errno : EIO, std::generic_category(), "Cannot write to standard output");
+    }
     last_ = text.back();
   }
 
   const ParseResult& result_;
   std::optional<OutputTarget>& output_;
   const std::optional<std::string>& name_;
+  RawZorvResponse head_;
   bool success_ = false;
   bool to_file_ = false;
+  bool gone_ = false;
   unsigned long long saved_ = 0;
   utf8::RepairStream repair_;
   std::optional<char> last_;  // the last character printed
@@ -182,6 +196,8 @@ int RunAsync(const CliContext& context, const ParseResult& result, bool json, co
                    ->StreamAsync(raw, {[&](const RawZorvResponse& head) { writer.Head(head); },
                                        [&](std::string_view piece) { writer.Body(piece); }},
                                  cancel);
+  } catch (const ReaderGone&) {
+    response = writer.Answer();  // its exit code as when read whole
   } catch (const std::exception& e) {
     if (!ZorvApiErrors::IsNoAnswer(e) || cancel.IsCancelled()) throw;
     ZorvApiException mapped = ZorvApiErrors::Map(std::current_exception(), "The request failed.", std::nullopt);

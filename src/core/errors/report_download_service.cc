@@ -87,9 +87,10 @@ ErrorReportDownloadResult ErrorReportDownloadService::DownloadAsync(const Resolv
   const auto plan = Plan(Choose(files, request, label), request, current);
   std::vector<std::string> existing;
   for (const auto& [file, path] : plan) {
-    // A ".part" left behind counts: the download could not create its own.
+    // A ".part" counts unless a run left it behind: a running download holds it, or it is
+    // something the download never writes through.
     if (Present(path)) existing.push_back(path);
-    else if (Present(path + ".part")) existing.push_back(path + ".part");
+    else if (Present(path + ".part") && !PartFile::LeftBehind(path)) existing.push_back(path + ".part");
   }
   if (!existing.empty() && !request.Force)
     throw QueryException(std::string(existing.size() == 1 ? "A file exists" : "Files exist") + " already: " +
@@ -207,7 +208,10 @@ long long ErrorReportDownloadService::SaveAsync(const ResolvedProduct& product, 
     struct stat st {};
     if (lstat(target.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
       throw std::system_error(EISDIR, std::generic_category(), "Cannot replace '" + target + "'");
-    unlink((target + ".part").c_str());  // left behind by an earlier run; a link is removed, not followed
+    // Not a regular file (a link is removed, not followed). A regular one is replaced by the
+    // PartFile when a run left it behind, and kept while a running download holds it.
+    const std::string part_path = target + ".part";
+    if (lstat(part_path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) unlink(part_path.c_str());
   }
   PartFile part(target);
   bool received = false;
