@@ -149,8 +149,11 @@ size_t Length(std::string_view s) {
 
 bool IsControlOrBidi(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) ||
-         // Bidirectional embeddings, overrides and isolates reorder the rest of the line.
-         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+         // Bidirectional marks, embeddings, overrides and isolates reorder the rest of the line.
+         cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069) ||
+         // Some terminals break the line at these, others show nothing.
+         cp == 0x2028 || cp == 0x2029;
 }
 
 std::string ForTerminal(std::string_view s) {

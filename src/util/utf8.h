@@ -39,8 +39,9 @@ int DisplayWidth(std::string_view s);
 // Number of code points.
 size_t Length(std::string_view s);
 
-// C0 controls, DEL, C1 controls (ESC included) and the bidirectional controls
-// (U+202A to U+202E, U+2066 to U+2069): what a terminal must never get raw.
+// C0 controls, DEL, C1 controls (ESC included), the bidirectional controls (the marks
+// U+200E, U+200F and U+061C, U+202A to U+202E, U+2066 to U+2069) and the line and
+// paragraph separators U+2028 and U+2029: what a terminal must never get raw.
 bool IsControlOrBidi(char32_t cp);
 
 // Text safe to hand to a terminal: every IsControlOrBidi character but LF and TAB
