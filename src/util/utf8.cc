@@ -156,15 +156,24 @@ bool IsControlOrBidi(char32_t cp) {
          cp == 0x2028 || cp == 0x2029;
 }
 
-std::string ForTerminal(std::string_view s) {
+namespace {
+
+std::string Scrub(std::string_view s, bool keep_line_breaks) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     char32_t cp = Decode(s, i);
-    Append(out, IsControlOrBidi(cp) && cp != '\n' && cp != '\t' ? kReplacement : cp);
+    const bool kept = keep_line_breaks && (cp == '\n' || cp == '\t');
+    Append(out, IsControlOrBidi(cp) && !kept ? kReplacement : cp);
   }
   return out;
 }
+
+}  // namespace
+
+std::string ForTerminal(std::string_view s) { return Scrub(s, true); }
+
+std::string ForTerminalLine(std::string_view s) { return Scrub(s, false); }
 
 void PopBack(std::string& s) {
   if (s.empty()) return;

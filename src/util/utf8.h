@@ -48,6 +48,9 @@ bool IsControlOrBidi(char32_t cp);
 // becomes U+FFFD; invalid UTF-8 is repaired.
 std::string ForTerminal(std::string_view s);
 
+// ForTerminal for a text that must stay on its line: LF and TAB become U+FFFD too.
+std::string ForTerminalLine(std::string_view s);
+
 // Removes the last code point (used when a secret is edited with Backspace).
 void PopBack(std::string& s);
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -173,6 +174,34 @@ TEST_F(ProductsE2e, AFolderMappingFollowsTheFolderAsReachedThroughALink) {
   EXPECT_EQ(again.out, "{\n  \"scope\": \"path\",\n  \"path\": \"" + link + "\",\n  \"removed\": false\n}\n");
   EXPECT_EQ(In(link, {"products", "unset", "--path", "."}).out,
             "Nothing to remove: no product for " + link + " is set.\n");
+}
+
+// A folder name can hold any byte but "/" and NUL: a line break or a tab in it keeps the line it is shown on.
+TEST_F(ProductsE2e, AFolderNameWithALineBreakOrATabStaysOnItsLine) {
+  Login();
+  for (const std::string name : {"line\nbreak", "tab\tbed", "carriage\rreturn"}) {
+    const std::string folder = sandbox.Home() + "/" + name;
+    std::filesystem::create_directory(folder);
+    std::string shown = sandbox.Home() + "/" + name;
+    std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\n' || c == '\t' || c == '\r'; }, '#');
+    const auto scrubbed = [](std::string text) {
+      for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, "\uFFFD");
+      return text;
+    };
+
+    RunResult use = In(folder, {"products", "use", "Orbit", "--path", "."});
+    EXPECT_EQ(use.exit_code, 0) << use.err;
+    EXPECT_EQ(use.out, scrubbed("Product of " + shown + " and below is now Orbit (" + kOrbit + ").\n"));
+    RunResult current = In(folder, {"products", "current"});
+    EXPECT_EQ(current.exit_code, 0) << current.err;
+    EXPECT_EQ(current.out, scrubbed("Product: Orbit (folder " + shown + ")\nFolders with their own product:\n  " +
+                                    shown + " -> Orbit\n"));
+    RunResult json = In(folder, {"products", "current", "--json"});
+    EXPECT_EQ(Parse(json.out)["path"], folder) << "JSON keeps the name as it is";
+    RunResult unset = Zorv({"products", "unset", "--path", folder});
+    EXPECT_EQ(unset.exit_code, 0) << unset.err;
+    EXPECT_EQ(unset.out, scrubbed("Removed the product of " + shown + ".\n"));
+  }
 }
 
 TEST_F(ProductsE2e, UnsetTwiceNeedsNoSignIn) {

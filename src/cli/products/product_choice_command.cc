@@ -59,9 +59,10 @@ void AddUse(Command& group, const CliContext& context) {
         return ExitCodes::Success;
       }
       const Palette palette = context.OutputPalette();
-      const std::string chosen = palette.Bold(utf8::ForTerminal(product.Name)) + " " + palette.Dim("(" + id + ")") + ".";
+      const std::string chosen =
+          palette.Bold(utf8::ForTerminalLine(product.Name)) + " " + palette.Dim("(" + id + ")") + ".";
       if (key.Folder) {
-        result.Out() << palette.Green("Product") << " of " << palette.Bold(utf8::ForTerminal(*key.Folder))
+        result.Out() << palette.Green("Product") << " of " << palette.Bold(utf8::ForTerminalLine(*key.Folder))
                      << " and below is now " << chosen << '\n';
       } else {
         result.Out() << palette.Green("Default product") << " is now " << chosen << '\n';
@@ -94,11 +95,12 @@ void AddUnset(Command& group, const CliContext& context) {
       const Palette palette = context.OutputPalette();
       if (removed) {
         result.Out() << palette.Green("Removed") << " the "
-                     << (key.Folder ? "product of " + palette.Bold(utf8::ForTerminal(*key.Folder)) : "default product")
+                     << (key.Folder ? "product of " + palette.Bold(utf8::ForTerminalLine(*key.Folder))
+                                    : "default product")
                      << ".\n";
       } else {
         result.Out() << "Nothing to remove: no "
-                     << (key.Folder ? "product for " + utf8::ForTerminal(*key.Folder) : "default product")
+                     << (key.Folder ? "product for " + utf8::ForTerminalLine(*key.Folder) : "default product")
                      << " is set.\n";
       }
       return ExitCodes::Success;
