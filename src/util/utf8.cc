@@ -66,6 +66,14 @@ std::string Repair(std::string_view s) {
   return out;
 }
 
+bool IsValid(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t start = i;
+    if (Decode(s, i) == kReplacement && s.substr(start, i - start) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
 std::string RepairStream::Next(std::string_view piece) {
   std::string text = std::move(pending_);
   pending_.clear();

@@ -18,6 +18,9 @@ void Append(std::string& out, char32_t cp);
 // Valid UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string Repair(std::string_view s);
 
+// No invalid sequence: Repair would return the text unchanged.
+bool IsValid(std::string_view s);
+
 // Repair of a text that comes in pieces: the pieces' results, joined, are the Repair of
 // the whole text (a character cut at a piece's end is completed by the next piece).
 class RepairStream {

@@ -204,6 +204,44 @@ TEST_F(ProductsE2e, AFolderNameWithALineBreakOrATabStaysOnItsLine) {
   }
 }
 
+// config.json holds text: a folder whose name is not UTF-8 would be stored under another name.
+TEST_F(ProductsE2e, AFolderWhoseNameIsNotUtf8IsRefusedAndNothingIsStored) {
+  Login();
+  WriteConfig("{\n  \"host\": \"" + portal.BaseUrl() + "\"\n}");
+  const std::string before = Config();
+  const std::string latin1 = sandbox.Home() + "/caf\xe9", other = sandbox.Home() + "/caf\xe8";
+  std::filesystem::create_directory(latin1);
+  std::filesystem::create_directory(other);
+  const std::string message = "Error: The folder '" + sandbox.Home() +
+                              "/caf\uFFFD' has a name that is not valid UTF-8: config.json cannot keep a product "
+                              "for it.\n";
+  struct Case {
+    std::string cwd;
+    std::vector<std::string> args;
+  } cases[] = {
+      {sandbox.Home(), {"products", "use", "Orbit", "--path", latin1}},
+      {latin1, {"products", "use", "Orbit", "--path", "."}},
+      {other, {"products", "use", "Calveen Server", "--path", "."}},
+      {sandbox.Home(), {"products", "use", "Orbit", "--path", "caf\xe9/"}},
+      {latin1, {"products", "unset", "--path", "."}},
+  };
+  for (const auto& c : cases) {
+    RunResult text = In(c.cwd, c.args);
+    EXPECT_EQ(text.exit_code, 2) << c.args[1] << " in " << c.cwd;
+    EXPECT_EQ(text.err.substr(0, text.err.find('\n') + 1), message) << c.cwd;
+    std::vector<std::string> json_args = c.args;
+    json_args.push_back("--json");
+    RunResult json = In(c.cwd, json_args);
+    EXPECT_EQ(json.exit_code, 2);
+    EXPECT_EQ(Parse(json.err)["error"]["code"], "usage") << json.err;
+    EXPECT_EQ(Config(), before) << c.cwd;
+  }
+  EXPECT_EQ(portal.Count("POST", "/api/products/list"), 0u) << "refused before the portal is asked";
+  RunResult current = In(latin1, {"products", "current"});
+  EXPECT_EQ(current.exit_code, 1);
+  EXPECT_EQ(current.out, kHint);
+}
+
 TEST_F(ProductsE2e, UnsetTwiceNeedsNoSignIn) {
   WriteConfig("{\n  \"host\": \"https://zorv.example.com\",\n  \"product\": \"" + kOrbit + "\"\n}");
   RunResult first = Zorv({"products", "unset"});

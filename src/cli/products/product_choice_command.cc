@@ -33,6 +33,10 @@ ProductInfo Choose(const std::vector<ProductInfo>& products, const std::string& 
 ChoiceKey KeyFor(const std::optional<std::string>& path, const std::string& current_directory) {
   if (!path) return {CliSettings::Product().Key, std::nullopt};
   std::string folder = ProductPaths::Canonical(*path, current_directory);
+  // config.json holds text: such a folder would be stored, and looked for, under another name.
+  if (!utf8::IsValid(folder))
+    throw CliException::Usage("The folder '" + utf8::Repair(folder) +
+                              "' has a name that is not valid UTF-8: config.json cannot keep a product for it.");
   return {std::string(ProductPaths::kKeyPrefix) + folder, folder};
 }
 
