@@ -242,6 +242,55 @@ TEST_F(ProductsE2e, AFolderWhoseNameIsNotUtf8IsRefusedAndNothingIsStored) {
   EXPECT_EQ(current.out, kHint);
 }
 
+// A working folder removed while zorv starts in it: no folder can be looked up, so the next source counts.
+TEST_F(ProductsE2e, AWorkingFolderThatWasRemovedIsSkippedAndTheDefaultCounts) {
+  Login();
+  WriteConfig("{\n  \"product\": \"" + kServer + "\",\n  \"product.path:" + sandbox.Home() + "\": \"" + kOrbit +
+              "\"\n}");
+  const std::string before = Config();
+  int round = 0;
+  const auto in_removed_folder = [&](std::vector<std::string> args) {
+    const std::string folder = sandbox.Home() + "/gone" + std::to_string(round++);
+    std::filesystem::create_directory(folder);
+    e2e::RunOptions options;
+    options.program = "/bin/sh";
+    options.args = {"-c", "cd \"$1\" && rmdir \"$1\" && shift && exec \"$0\" \"$@\"", ZORV_BINARY, folder};
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    options.env = Env();
+    RunResult r = sandbox.Run(options);
+    EXPECT_FALSE(e2e::Exists(folder)) << "the folder was removed";
+    return r;
+  };
+
+  RunResult current = in_removed_folder({"products", "current"});
+  EXPECT_EQ(current.exit_code, 0) << current.err;
+  EXPECT_EQ(current.out, "Product: Calveen Server (default)\nFolders with their own product:\n  " + sandbox.Home() +
+                             " -> Orbit\n");
+  EXPECT_EQ(current.err, "");
+
+  portal.ClearLog();
+  RunResult list = in_removed_folder({"tasks", "list", "--json"});
+  EXPECT_EQ(list.exit_code, 0) << list.err;
+  ASSERT_EQ(portal.Count("POST", "/api/tasks/query"), 1u) << list.err;
+  for (const auto& request : portal.Requests()) {
+    if (request.path == "/api/tasks/query") {
+      EXPECT_EQ(Json::parse(request.body)["productId"], kServer);
+    }
+  }
+
+  RunResult relative = in_removed_folder({"products", "use", "Orbit", "--path", "."});
+  EXPECT_EQ(relative.exit_code, 1);
+  EXPECT_EQ(relative.err, "Error: The current folder no longer exists, so '.' cannot be found from it. Give --path "
+                          "as a full path.\n");
+  RunResult unset = in_removed_folder({"products", "unset", "--path", "sub"});
+  EXPECT_EQ(unset.exit_code, 1);
+  EXPECT_EQ(Config(), before);
+
+  RunResult absolute = in_removed_folder({"products", "use", "Orbit", "--path", sandbox.Home() + "/x"});
+  EXPECT_EQ(absolute.exit_code, 0) << absolute.err;
+  EXPECT_EQ(Parse(Config()).value("product.path:" + sandbox.Home() + "/x", ""), kOrbit);
+}
+
 TEST_F(ProductsE2e, UnsetTwiceNeedsNoSignIn) {
   WriteConfig("{\n  \"host\": \"https://zorv.example.com\",\n  \"product\": \"" + kOrbit + "\"\n}");
   RunResult first = Zorv({"products", "unset"});

@@ -32,6 +32,9 @@ ProductInfo Choose(const std::vector<ProductInfo>& products, const std::string& 
 
 ChoiceKey KeyFor(const std::optional<std::string>& path, const std::string& current_directory) {
   if (!path) return {CliSettings::Product().Key, std::nullopt};
+  if (!current_directory.starts_with('/') && !path->starts_with('/'))
+    throw IoFailure(std::errc::no_such_file_or_directory, "The current folder no longer exists, so '" + *path +
+                                                              "' cannot be found from it. Give --path as a full path.");
   std::string folder = ProductPaths::Canonical(*path, current_directory);
   // config.json holds text: such a folder would be stored, and looked for, under another name.
   if (!utf8::IsValid(folder))
