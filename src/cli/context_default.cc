@@ -22,16 +22,16 @@ std::optional<std::string> ProcessEnv(std::string_view name) {
   return std::string(v);
 }
 
+// "." when the folder has no path any more (it was removed while zorv started in it).
 std::string CurrentFolder() {
+  std::unique_ptr<char, decltype(&std::free)> real(getcwd(nullptr, 0), &std::free);
+  if (!real) return ".";
   // $PWD keeps the folder as the user reached it (symbolic links not resolved).
   const char* pwd = std::getenv("PWD");
-  char buf[4096];
-  const char* real = getcwd(buf, sizeof buf);
   struct stat a {}, b {};
-  if (pwd && *pwd == '/' && real && stat(pwd, &a) == 0 && stat(".", &b) == 0 && a.st_dev == b.st_dev &&
-      a.st_ino == b.st_ino)
+  if (pwd && *pwd == '/' && stat(pwd, &a) == 0 && stat(".", &b) == 0 && a.st_dev == b.st_dev && a.st_ino == b.st_ino)
     return pwd;
-  return real ? real : ".";
+  return real.get();
 }
 
 }  // namespace

@@ -42,7 +42,7 @@ struct CliContext {
   // Called only when a request follows.
   std::function<std::shared_ptr<HttpClient>()> HttpClientFactory;
   std::function<std::shared_ptr<ISecretProtector>()> SecretProtectorFactory;
-  std::string CurrentDirectory;
+  std::string CurrentDirectory;  // a full path; "." when the process's folder no longer exists
   std::function<std::optional<std::string>(std::string_view)> GetEnvironmentVariable;
   std::string HomeDirectory;
   std::shared_ptr<ICliInput> Input;

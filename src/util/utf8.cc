@@ -66,6 +66,14 @@ std::string Repair(std::string_view s) {
   return out;
 }
 
+bool IsValid(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    const size_t start = i;
+    if (Decode(s, i) == kReplacement && s.substr(start, i - start) != "\xEF\xBF\xBD") return false;
+  }
+  return true;
+}
+
 std::string RepairStream::Next(std::string_view piece) {
   std::string text = std::move(pending_);
   pending_.clear();
@@ -149,19 +157,31 @@ size_t Length(std::string_view s) {
 
 bool IsControlOrBidi(char32_t cp) {
   return cp < 0x20 || (cp >= 0x7F && cp < 0xA0) ||
-         // Bidirectional embeddings, overrides and isolates reorder the rest of the line.
-         (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069);
+         // Bidirectional marks, embeddings, overrides and isolates reorder the rest of the line.
+         cp == 0x061C || cp == 0x200E || cp == 0x200F || (cp >= 0x202A && cp <= 0x202E) ||
+         (cp >= 0x2066 && cp <= 0x2069) ||
+         // Some terminals break the line at these, others show nothing.
+         cp == 0x2028 || cp == 0x2029;
 }
 
-std::string ForTerminal(std::string_view s) {
+namespace {
+
+std::string Scrub(std::string_view s, bool keep_line_breaks) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
     char32_t cp = Decode(s, i);
-    Append(out, IsControlOrBidi(cp) && cp != '\n' && cp != '\t' ? kReplacement : cp);
+    const bool kept = keep_line_breaks && (cp == '\n' || cp == '\t');
+    Append(out, IsControlOrBidi(cp) && !kept ? kReplacement : cp);
   }
   return out;
 }
+
+}  // namespace
+
+std::string ForTerminal(std::string_view s) { return Scrub(s, true); }
+
+std::string ForTerminalLine(std::string_view s) { return Scrub(s, false); }
 
 void PopBack(std::string& s) {
   if (s.empty()) return;

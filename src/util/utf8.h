@@ -18,6 +18,9 @@ void Append(std::string& out, char32_t cp);
 // Valid UTF-8 with every invalid sequence replaced by U+FFFD.
 std::string Repair(std::string_view s);
 
+// No invalid sequence: Repair would return the text unchanged.
+bool IsValid(std::string_view s);
+
 // Repair of a text that comes in pieces: the pieces' results, joined, are the Repair of
 // the whole text (a character cut at a piece's end is completed by the next piece).
 class RepairStream {
@@ -39,13 +42,17 @@ int DisplayWidth(std::string_view s);
 // Number of code points.
 size_t Length(std::string_view s);
 
-// C0 controls, DEL, C1 controls (ESC included) and the bidirectional controls
-// (U+202A to U+202E, U+2066 to U+2069): what a terminal must never get raw.
+// C0 controls, DEL, C1 controls (ESC included), the bidirectional controls (the marks
+// U+200E, U+200F and U+061C, U+202A to U+202E, U+2066 to U+2069) and the line and
+// paragraph separators U+2028 and U+2029: what a terminal must never get raw.
 bool IsControlOrBidi(char32_t cp);
 
 // Text safe to hand to a terminal: every IsControlOrBidi character but LF and TAB
 // becomes U+FFFD; invalid UTF-8 is repaired.
 std::string ForTerminal(std::string_view s);
+
+// ForTerminal for a text that must stay on its line: LF and TAB become U+FFFD too.
+std::string ForTerminalLine(std::string_view s);
 
 // Removes the last code point (used when a secret is edited with Backspace).
 void PopBack(std::string& s);

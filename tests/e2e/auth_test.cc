@@ -68,6 +68,42 @@ TEST_F(AuthE2e, LoginStatusLogoutInTextAndJson) {
   EXPECT_EQ(signed_out.err, "");
 }
 
+// Bytes that are not UTF-8 cannot be sent as they are: any stand-in would be another password.
+TEST_F(AuthE2e, APasswordThatIsNotUtf8IsRefusedAndNothingIsSent) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> env;
+    std::optional<std::string> input;
+    std::string message;
+  } cases[] = {
+      {"standard input, Latin-1", {"--password-stdin"}, {}, "caf\xe9\n",
+       "The password on standard input is not valid UTF-8."},
+      {"standard input, a cut character", {"--password-stdin"}, {}, "correct horse\xe2\x82",
+       "The password on standard input is not valid UTF-8."},
+      {"standard input, an encoded surrogate", {"--password-stdin"}, {}, "pass\xed\xa0\x80word",
+       "The password on standard input is not valid UTF-8."},
+      {"ZORV_PASSWORD", {}, {{"ZORV_PASSWORD", "caf\xe9"}}, std::nullopt,
+       "The password in ZORV_PASSWORD is not valid UTF-8."},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"auth", "login", "-u", "ada"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    RunResult text = Zorv(args, c.env, c.input);
+    EXPECT_EQ(text.exit_code, 2) << c.name;
+    EXPECT_TRUE(text.err.starts_with("Error: " + c.message + "\n\nDescription:")) << c.name << "\n" << text.err;
+    args.push_back("--json");
+    RunResult json = Zorv(args, c.env, c.input);
+    EXPECT_EQ(json.exit_code, 2) << c.name;
+    EXPECT_EQ(Json::parse(json.err)["error"]["message"], c.message) << c.name;
+    EXPECT_EQ(portal.Count("POST", "/api/auth/login"), 0u) << c.name << ": nothing sent";
+    EXPECT_FALSE(e2e::Exists(TokenFile())) << c.name;
+  }
+  RunResult valid = Zorv({"auth", "login", "-u", "ada", "--password-stdin"}, {},
+                         std::string(fake::auth::kPassword) + "\n");
+  EXPECT_EQ(valid.exit_code, 0) << valid.err;
+}
+
 TEST_F(AuthE2e, SecondFactorPathsEndWith0Or4Or3) {
   const std::map<std::string, std::string> grace = {{"ZORV_USERNAME", "grace"}, {"ZORV_PASSWORD", fake::auth::kPassword}};
   RunResult missing = Zorv({"auth", "login"}, grace);

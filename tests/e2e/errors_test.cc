@@ -141,6 +141,53 @@ TEST_F(ErrorsE2e, NextPageLineRunsInAShellWithTheSameFilter) {
   EXPECT_EQ(page2, expected) << "the filter, the sort and the page size of page 1";
 }
 
+// Marks that turn the direction of the text and the line and paragraph separators reach
+// neither a table, nor a detail view, nor an error message; --json keeps the text as sent.
+TEST_F(ErrorsE2e, DirectionMarksAndSeparatorsOfPortalTextsAreReplacedInEveryTextOutput) {
+  Login();
+  struct Case {
+    const char* name;
+    std::string character;
+    bool line_break;  // a table or a view breaks the line there instead
+  } cases[] = {
+      {"LRM", "\u200E", false}, {"RLM", "\u200F", false},       {"ALM", "\u061C", false},
+      {"LS", "\u2028", true},   {"PS", "\u2029", true},
+  };
+  for (const auto& c : cases) {
+    const std::string text = "Time" + c.character + "out";
+    {
+      std::lock_guard lock(portal.DataMutex());
+      for (auto& error : portal.Data()["applicationErrors"])
+        if (error["errorID"] == 91) error["exception"] = text;
+    }
+    RunResult table = Errors({"list", "--number", "91", "--columns", "number,exception"});
+    RunResult view = Errors({"view", "91"});
+    portal.Enqueue("POST", kErrors,
+                   {.status = 500, .body = Json{{"title", "Down"}, {"detail", text}}.dump(),
+                    .content_type = "application/problem+json"});
+    RunResult failed = Errors({"list"});
+    ASSERT_EQ(table.exit_code, 0) << c.name << table.err;
+    ASSERT_EQ(view.exit_code, 0) << c.name << view.err;
+    EXPECT_EQ(failed.exit_code, 1) << c.name;
+    EXPECT_EQ(failed.err, "Error: ZORV API 500: Time\uFFFDout\n") << c.name;
+    for (const RunResult* r : {&table, &view}) {
+      EXPECT_EQ(r->out.find(c.character), std::string::npos) << c.name << "\n" << r->out;
+      if (!c.line_break) {
+        EXPECT_NE(r->out.find("Time\uFFFDout"), std::string::npos) << c.name << "\n" << r->out;
+      }
+    }
+
+    RunResult json = Errors({"view", "91", "--json", "--fields", "exception"});
+    ASSERT_EQ(json.exit_code, 0) << c.name << json.err;
+    EXPECT_EQ(Json::parse(json.out)["exception"], c.line_break ? "Time\nout" : text) << c.name;
+    portal.Enqueue("POST", kErrors,
+                   {.status = 500, .body = Json{{"title", "Down"}, {"detail", text}}.dump(),
+                    .content_type = "application/problem+json"});
+    RunResult json_failed = Errors({"list", "--json"});
+    EXPECT_EQ(Json::parse(json_failed.err)["error"]["message"], "ZORV API 500: " + text) << c.name;
+  }
+}
+
 TEST_F(ErrorsE2e, ViewByNumberInTextAndJsonWithWarnings) {
   Login();
   RunResult text = Errors({"view", "e90"});

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
 
 #include "e2e/portal_fixture.h"
 
@@ -53,6 +54,61 @@ TEST_F(OverviewE2e, InvalidHostIsReportedWithoutARequest) {
   EXPECT_EQ(stored["session"]["username"], "ada");
   EXPECT_EQ(stored["session"]["detail"], "It cannot be checked without a valid host.");
   EXPECT_EQ(stored["nextSteps"].size(), 1u);
+  EXPECT_TRUE(portal.Requests().empty());
+}
+
+// The user part of an address is a password more often than not: it is refused, never shown.
+TEST_F(OverviewE2e, AHostWithAUserPartIsRefusedAndTheUserPartIsNeverShown) {
+  const std::string port = std::to_string(portal.Port());
+  const std::string credentials = "The ZORV host must not contain credentials, a query or a fragment.";
+  const std::string from_env = "The environment variable ZORV_HOST is invalid: " + credentials;
+  const std::string from_file = "The setting 'host' in config.json is invalid: " + credentials;
+  const std::string file = sandbox.ConfigDir() + "/config.json";
+  const std::vector<std::string> hosts = {"http://a:b@c@127.0.0.1:" + port, "ftp://a:b@c@zorv.example.com",
+                                          "a:b@c@127.0.0.1:" + port + "/x@y"};
+  for (const std::string& host : hosts) {
+    const auto shows_nothing = [&](const RunResult& r, const std::string& what) {
+      for (const std::string secret : {"a:b", "b@c"}) {
+        EXPECT_EQ(r.out.find(secret), std::string::npos) << host << ", " << what << ":\n" << r.out;
+        EXPECT_EQ(r.err.find(secret), std::string::npos) << host << ", " << what << ":\n" << r.err;
+      }
+    };
+    Json overview = Overview({{"ZORV_HOST", host}});
+    EXPECT_EQ(overview["remote"]["detail"], from_env) << host;
+    EXPECT_EQ(overview.dump().find("a:b"), std::string::npos) << host;
+    RunOptions text;
+    text.env = {{"ZORV_HOST", host}};
+    RunResult shown = sandbox.Run(text);
+    EXPECT_NE(shown.out.find("Remote   not checked - " + from_env + "\n"), std::string::npos) << shown.out;
+    shows_nothing(shown, "the overview");
+
+    RunResult status = Zorv({"auth", "status"}, {{"ZORV_HOST", host}});
+    EXPECT_EQ(status.exit_code, 2);
+    EXPECT_EQ(status.err, "Error: " + from_env + "\n");
+    RunResult login = Zorv({"auth", "login", "--host", host, "-u", "ada", "--password-stdin"}, {},
+                           std::string(fake::auth::kPassword));
+    EXPECT_EQ(login.exit_code, 2);
+    EXPECT_EQ(login.err.substr(0, login.err.find('\n') + 1), "Error: " + credentials + "\n");
+    shows_nothing(login, "auth login --host");
+    RunResult set = Zorv({"config", "set", "host", host, "--json"});
+    EXPECT_EQ(set.exit_code, 2);
+    EXPECT_EQ(Json::parse(set.err)["error"]["message"], "Invalid value for 'host': " + credentials);
+
+    std::filesystem::create_directories(sandbox.ConfigDir());
+    e2e::WriteFile(file, Json{{"host", host}}.dump());
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"config", "get", "host"}, {"auth", "status"}}) {
+      RunOptions options;
+      options.args = args;
+      RunResult stored = sandbox.Run(options);
+      EXPECT_EQ(stored.exit_code, 2) << args[1];
+      EXPECT_EQ(stored.err, "Error: " + from_file + "\n") << args[1];
+    }
+    RunResult stored = sandbox.Run(RunOptions{});
+    EXPECT_NE(stored.out.find("Remote   not checked - " + from_file + "\n"), std::string::npos) << stored.out;
+    shows_nothing(stored, "the overview of a stored host");
+    std::filesystem::remove(file);
+  }
   EXPECT_TRUE(portal.Requests().empty());
 }
 

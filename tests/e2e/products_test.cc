@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <thread>
 
@@ -173,6 +174,121 @@ TEST_F(ProductsE2e, AFolderMappingFollowsTheFolderAsReachedThroughALink) {
   EXPECT_EQ(again.out, "{\n  \"scope\": \"path\",\n  \"path\": \"" + link + "\",\n  \"removed\": false\n}\n");
   EXPECT_EQ(In(link, {"products", "unset", "--path", "."}).out,
             "Nothing to remove: no product for " + link + " is set.\n");
+}
+
+// A folder name can hold any byte but "/" and NUL: a line break or a tab in it keeps the line it is shown on.
+TEST_F(ProductsE2e, AFolderNameWithALineBreakOrATabStaysOnItsLine) {
+  Login();
+  for (const std::string name : {"line\nbreak", "tab\tbed", "carriage\rreturn"}) {
+    const std::string folder = sandbox.Home() + "/" + name;
+    std::filesystem::create_directory(folder);
+    std::string shown = sandbox.Home() + "/" + name;
+    std::replace_if(shown.begin(), shown.end(), [](char c) { return c == '\n' || c == '\t' || c == '\r'; }, '#');
+    const auto scrubbed = [](std::string text) {
+      for (size_t at; (at = text.find('#')) != std::string::npos;) text.replace(at, 1, "\uFFFD");
+      return text;
+    };
+
+    RunResult use = In(folder, {"products", "use", "Orbit", "--path", "."});
+    EXPECT_EQ(use.exit_code, 0) << use.err;
+    EXPECT_EQ(use.out, scrubbed("Product of " + shown + " and below is now Orbit (" + kOrbit + ").\n"));
+    RunResult current = In(folder, {"products", "current"});
+    EXPECT_EQ(current.exit_code, 0) << current.err;
+    EXPECT_EQ(current.out, scrubbed("Product: Orbit (folder " + shown + ")\nFolders with their own product:\n  " +
+                                    shown + " -> Orbit\n"));
+    RunResult json = In(folder, {"products", "current", "--json"});
+    EXPECT_EQ(Parse(json.out)["path"], folder) << "JSON keeps the name as it is";
+    RunResult unset = Zorv({"products", "unset", "--path", folder});
+    EXPECT_EQ(unset.exit_code, 0) << unset.err;
+    EXPECT_EQ(unset.out, scrubbed("Removed the product of " + shown + ".\n"));
+  }
+}
+
+// config.json holds text: a folder whose name is not UTF-8 would be stored under another name.
+TEST_F(ProductsE2e, AFolderWhoseNameIsNotUtf8IsRefusedAndNothingIsStored) {
+  Login();
+  WriteConfig("{\n  \"host\": \"" + portal.BaseUrl() + "\"\n}");
+  const std::string before = Config();
+  const std::string latin1 = sandbox.Home() + "/caf\xe9", other = sandbox.Home() + "/caf\xe8";
+  std::filesystem::create_directory(latin1);
+  std::filesystem::create_directory(other);
+  const std::string message = "Error: The folder '" + sandbox.Home() +
+                              "/caf\uFFFD' has a name that is not valid UTF-8: config.json cannot keep a product "
+                              "for it.\n";
+  struct Case {
+    std::string cwd;
+    std::vector<std::string> args;
+  } cases[] = {
+      {sandbox.Home(), {"products", "use", "Orbit", "--path", latin1}},
+      {latin1, {"products", "use", "Orbit", "--path", "."}},
+      {other, {"products", "use", "Calveen Server", "--path", "."}},
+      {sandbox.Home(), {"products", "use", "Orbit", "--path", "caf\xe9/"}},
+      {latin1, {"products", "unset", "--path", "."}},
+  };
+  for (const auto& c : cases) {
+    RunResult text = In(c.cwd, c.args);
+    EXPECT_EQ(text.exit_code, 2) << c.args[1] << " in " << c.cwd;
+    EXPECT_EQ(text.err.substr(0, text.err.find('\n') + 1), message) << c.cwd;
+    std::vector<std::string> json_args = c.args;
+    json_args.push_back("--json");
+    RunResult json = In(c.cwd, json_args);
+    EXPECT_EQ(json.exit_code, 2);
+    EXPECT_EQ(Parse(json.err)["error"]["code"], "usage") << json.err;
+    EXPECT_EQ(Config(), before) << c.cwd;
+  }
+  EXPECT_EQ(portal.Count("POST", "/api/products/list"), 0u) << "refused before the portal is asked";
+  RunResult current = In(latin1, {"products", "current"});
+  EXPECT_EQ(current.exit_code, 1);
+  EXPECT_EQ(current.out, kHint);
+}
+
+// A working folder removed while zorv starts in it: no folder can be looked up, so the next source counts.
+TEST_F(ProductsE2e, AWorkingFolderThatWasRemovedIsSkippedAndTheDefaultCounts) {
+  Login();
+  WriteConfig("{\n  \"product\": \"" + kServer + "\",\n  \"product.path:" + sandbox.Home() + "\": \"" + kOrbit +
+              "\"\n}");
+  const std::string before = Config();
+  int round = 0;
+  const auto in_removed_folder = [&](std::vector<std::string> args) {
+    const std::string folder = sandbox.Home() + "/gone" + std::to_string(round++);
+    std::filesystem::create_directory(folder);
+    e2e::RunOptions options;
+    options.program = "/bin/sh";
+    options.args = {"-c", "cd \"$1\" && rmdir \"$1\" && shift && exec \"$0\" \"$@\"", ZORV_BINARY, folder};
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    options.env = Env();
+    RunResult r = sandbox.Run(options);
+    EXPECT_FALSE(e2e::Exists(folder)) << "the folder was removed";
+    return r;
+  };
+
+  RunResult current = in_removed_folder({"products", "current"});
+  EXPECT_EQ(current.exit_code, 0) << current.err;
+  EXPECT_EQ(current.out, "Product: Calveen Server (default)\nFolders with their own product:\n  " + sandbox.Home() +
+                             " -> Orbit\n");
+  EXPECT_EQ(current.err, "");
+
+  portal.ClearLog();
+  RunResult list = in_removed_folder({"tasks", "list", "--json"});
+  EXPECT_EQ(list.exit_code, 0) << list.err;
+  ASSERT_EQ(portal.Count("POST", "/api/tasks/query"), 1u) << list.err;
+  for (const auto& request : portal.Requests()) {
+    if (request.path == "/api/tasks/query") {
+      EXPECT_EQ(Json::parse(request.body)["productId"], kServer);
+    }
+  }
+
+  RunResult relative = in_removed_folder({"products", "use", "Orbit", "--path", "."});
+  EXPECT_EQ(relative.exit_code, 1);
+  EXPECT_EQ(relative.err, "Error: The current folder no longer exists, so '.' cannot be found from it. Give --path "
+                          "as a full path.\n");
+  RunResult unset = in_removed_folder({"products", "unset", "--path", "sub"});
+  EXPECT_EQ(unset.exit_code, 1);
+  EXPECT_EQ(Config(), before);
+
+  RunResult absolute = in_removed_folder({"products", "use", "Orbit", "--path", sandbox.Home() + "/x"});
+  EXPECT_EQ(absolute.exit_code, 0) << absolute.err;
+  EXPECT_EQ(Parse(Config()).value("product.path:" + sandbox.Home() + "/x", ""), kOrbit);
 }
 
 TEST_F(ProductsE2e, UnsetTwiceNeedsNoSignIn) {

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/settings/cli_settings.h"
 #include "util/text.h"
+#include "util/utf8.h"
 
 namespace zorv::LoginFlow {
 namespace {
@@ -16,18 +17,24 @@ constexpr size_t kMaxPasswordBytes = 4096;
 
 std::string ReadPassword(const CliContext& context, const LoginRequest& request) {
   std::optional<std::string> password;
+  std::string source;
   if (request.PasswordFromStandardInput) {
+    source = "on standard input";
     password = context.Input->ReadSecretLine(kMaxPasswordBytes);
     if (!password)
       throw CliException::Usage("The password on standard input is longer than " + std::to_string(kMaxPasswordBytes) +
                                 " bytes.");
   } else if (auto from_env = context.Env("ZORV_PASSWORD"); from_env && !from_env->empty()) {
+    source = "in ZORV_PASSWORD";
     password = from_env;  // taken as it is: spaces may belong to the password
   } else {
+    source = "typed";
     password = Ask(context, "Password: ", true);
   }
   if (!password || password->empty())
     throw CliException::Usage("No password given. Use --password-stdin, set ZORV_PASSWORD, or run in a terminal.");
+  // The request is JSON text: whatever stood in for such bytes would be another password.
+  if (!utf8::IsValid(*password)) throw CliException::Usage("The password " + source + " is not valid UTF-8.");
   return *password;
 }
 

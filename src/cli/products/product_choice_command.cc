@@ -32,7 +32,14 @@ ProductInfo Choose(const std::vector<ProductInfo>& products, const std::string& 
 
 ChoiceKey KeyFor(const std::optional<std::string>& path, const std::string& current_directory) {
   if (!path) return {CliSettings::Product().Key, std::nullopt};
+  if (!current_directory.starts_with('/') && !path->starts_with('/'))
+    throw IoFailure(std::errc::no_such_file_or_directory, "The current folder no longer exists, so '" + *path +
+                                                              "' cannot be found from it. Give --path as a full path.");
   std::string folder = ProductPaths::Canonical(*path, current_directory);
+  // config.json holds text: such a folder would be stored, and looked for, under another name.
+  if (!utf8::IsValid(folder))
+    throw CliException::Usage("The folder '" + utf8::Repair(folder) +
+                              "' has a name that is not valid UTF-8: config.json cannot keep a product for it.");
   return {std::string(ProductPaths::kKeyPrefix) + folder, folder};
 }
 
@@ -59,9 +66,10 @@ void AddUse(Command& group, const CliContext& context) {
         return ExitCodes::Success;
       }
       const Palette palette = context.OutputPalette();
-      const std::string chosen = palette.Bold(utf8::ForTerminal(product.Name)) + " " + palette.Dim("(" + id + ")") + ".";
+      const std::string chosen =
+          palette.Bold(utf8::ForTerminalLine(product.Name)) + " " + palette.Dim("(" + id + ")") + ".";
       if (key.Folder) {
-        result.Out() << palette.Green("Product") << " of " << palette.Bold(utf8::ForTerminal(*key.Folder))
+        result.Out() << palette.Green("Product") << " of " << palette.Bold(utf8::ForTerminalLine(*key.Folder))
                      << " and below is now " << chosen << '\n';
       } else {
         result.Out() << palette.Green("Default product") << " is now " << chosen << '\n';
@@ -94,11 +102,12 @@ void AddUnset(Command& group, const CliContext& context) {
       const Palette palette = context.OutputPalette();
       if (removed) {
         result.Out() << palette.Green("Removed") << " the "
-                     << (key.Folder ? "product of " + palette.Bold(utf8::ForTerminal(*key.Folder)) : "default product")
+                     << (key.Folder ? "product of " + palette.Bold(utf8::ForTerminalLine(*key.Folder))
+                                    : "default product")
                      << ".\n";
       } else {
         result.Out() << "Nothing to remove: no "
-                     << (key.Folder ? "product for " + utf8::ForTerminal(*key.Folder) : "default product")
+                     << (key.Folder ? "product for " + utf8::ForTerminalLine(*key.Folder) : "default product")
                      << " is set.\n";
       }
       return ExitCodes::Success;

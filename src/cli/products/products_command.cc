@@ -167,16 +167,16 @@ void WriteCurrent(std::ostream& writer, const ProductCurrentOutput& output,
                   const std::optional<ProductSelection>& selection, const Palette& palette) {
   if (selection) {
     std::string shown = output.Name ? *output.Name : output.Id ? *output.Id : selection->Value;
-    writer << palette.Dim("Product:") << ' ' << palette.Bold(utf8::ForTerminal(shown)) << ' '
-           << palette.Dim("(" + utf8::ForTerminal(Describe(*selection)) + ")") << '\n';
+    writer << palette.Dim("Product:") << ' ' << palette.Bold(utf8::ForTerminalLine(shown)) << ' '
+           << palette.Dim("(" + utf8::ForTerminalLine(Describe(*selection)) + ")") << '\n';
   } else {
     writer << NoProductHint(palette) << '\n';
   }
   if (output.Paths.empty()) return;
   writer << palette.Dim("Folders with their own product:") << '\n';
   for (const auto& mapping : output.Paths)
-    writer << "  " << utf8::ForTerminal(mapping.Path) << ' ' << palette.Dim("->") << ' '
-           << palette.Bold(utf8::ForTerminal(mapping.ProductName.value_or(mapping.ProductId))) << '\n';
+    writer << "  " << utf8::ForTerminalLine(mapping.Path) << ' ' << palette.Dim("->") << ' '
+           << palette.Bold(utf8::ForTerminalLine(mapping.ProductName.value_or(mapping.ProductId))) << '\n';
 }
 
 void WriteList(const RichTables::Console& console, const ProductsListOutput& output,

@@ -32,8 +32,10 @@ std::optional<ProductSelection> Select(const std::optional<std::string>& option,
   if (auto value = NotBlank(option)) return ProductSelection{*value, ProductSource::Option, std::nullopt};
   if (auto value = NotBlank(environment ? environment(kEnvironmentVariable) : std::nullopt))
     return ProductSelection{*value, ProductSource::Environment, std::nullopt};
-  if (auto mapping = ProductPaths::Find(config, current_directory))
-    return ProductSelection{mapping->ProductId, ProductSource::Path, mapping->Path};
+  // A current folder without a full path was removed: there is no folder to look up.
+  if (current_directory.starts_with('/'))
+    if (auto mapping = ProductPaths::Find(config, current_directory))
+      return ProductSelection{mapping->ProductId, ProductSource::Path, mapping->Path};
   const SettingDefinition& setting = CliSettings::Product();
   std::optional<std::string> stored = config.Get(setting.Key);
   if (!stored || stored->empty()) return std::nullopt;

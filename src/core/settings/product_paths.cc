@@ -10,6 +10,8 @@ namespace zorv::ProductPaths {
 namespace {
 
 std::string FullPath(std::string_view path, const std::optional<std::string>& base) {
+  // A full path needs no current folder, which may be gone.
+  if (!path.empty() && path.front() == '/') return std::string(path);
   std::string root = base ? FullPath(*base, std::nullopt) : std::filesystem::current_path().string();
   return CliPaths::Absolute(std::string(path), root);
 }

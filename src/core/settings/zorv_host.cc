@@ -10,6 +10,14 @@ namespace {
 
 HostParseResult Fail(std::string error) { return {false, std::nullopt, std::move(error)}; }
 
+// "@" in the authority (before the first "/", "?" or "#" after the scheme) ends a user part,
+// valid or not.
+bool HasUserPart(const std::string& url) {
+  const size_t authority = url.find("://") + 3;
+  const size_t end = std::min(url.find_first_of("/?#", authority), url.size());
+  return url.find('@', authority) < end;
+}
+
 // A host name in Unicode is replaced by its ASCII form, the one the connection
 // uses, so both spellings name the same portal (and the same session). None
 // when it is not a valid international name.
@@ -32,6 +40,9 @@ HostParseResult TryParse(const std::optional<std::string>& text) {
   std::string trimmed(text ? text::Trim(*text) : std::string_view());
   if (trimmed.empty()) return Fail("The ZORV host is empty.");
   if (trimmed.find("://") == std::string::npos) trimmed = "https://" + trimmed;
+  const std::string credentials = "The ZORV host must not contain credentials, a query or a fragment.";
+  // Decided before any message quotes the address: a user part is most often a password.
+  if (HasUserPart(trimmed)) return Fail(credentials);
 
   const std::string invalid = "'" + *text + "' is not a valid http(s) URL.";
   std::optional<std::string> ascii = WithAsciiHost(trimmed);
@@ -39,8 +50,7 @@ HostParseResult TryParse(const std::optional<std::string>& text) {
   std::optional<Uri> uri = Uri::Parse(*ascii);
   if (!uri) return Fail(invalid);
   if ((uri->scheme != "http" && uri->scheme != "https") || uri->host.empty()) return Fail(invalid);
-  if (uri->userinfo || uri->query || uri->fragment)
-    return Fail("The ZORV host must not contain credentials, a query or a fragment.");
+  if (uri->userinfo || uri->query || uri->fragment) return Fail(credentials);
   // Passwords and tokens travel in the clear over http; only this machine may see them.
   if (uri->scheme == "http" && !IsLoopback(*uri))
     return Fail("Plain http is only allowed for localhost. Use https so passwords and tokens are encrypted.");

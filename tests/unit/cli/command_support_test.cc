@@ -124,8 +124,8 @@ TEST(CommandSupport, BidirectionalControlsAreScrubbedInTextAndKeptInJson) {
   } cases[] = {
       {"LRE", "\u202A", true}, {"RLE", "\u202B", true}, {"PDF", "\u202C", true},  {"LRO", "\u202D", true},
       {"RLO", "\u202E", true}, {"LRI", "\u2066", true}, {"RLI", "\u2067", true},  {"FSI", "\u2068", true},
-      {"PDI", "\u2069", true}, {"U+2029", "\u2029", false}, {"U+202F", "\u202F", false},
-      {"U+2065", "\u2065", false}, {"U+206A", "\u206A", false}, {"RLM", "\u200F", false},
+      {"PDI", "\u2069", true}, {"U+2029", "\u2029", true}, {"U+202F", "\u202F", false},
+      {"U+2065", "\u2065", false}, {"U+206A", "\u206A", false}, {"RLM", "\u200F", true},
   };
   for (const auto& c : cases) {
     const std::string message = "file" + c.in + "txt.exe";
