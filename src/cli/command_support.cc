@@ -11,6 +11,7 @@
 #include "cli/help.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/session/secret_protector.h"
 #include "core/settings/config_scope.h"
 #include "util/cancellation.h"
 #include "util/utf8.h"
@@ -92,6 +93,8 @@ int ExecuteAsync(const CliContext& context, const ParseResult& result, bool json
   } catch (const RequestTimeout& e) {
     return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
   } catch (const TimeoutError& e) {
+    return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
+  } catch (const CryptographicException& e) {
     return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
   } catch (const std::system_error& e) {
     // File-system and I/O failures (std::filesystem_error and ios_base::failure derive from it).
