@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <filesystem>
 #include <future>
 #include <set>
 
 #include "e2e/nodes.h"
 #include "e2e/portal_fixture.h"
+#include "waiting.h"
 
 namespace {
 
@@ -220,7 +222,40 @@ TEST_F(SessionFiles, AKeyAndASessionKeptAsLinksAreUsedThroughTheLinks) {
   EXPECT_EQ(e2e::ReadFile(dotfiles + "/token.key").size(), 32u);
   EXPECT_EQ(ModeOf(dotfiles + "/token.key"), 0600u);
   EXPECT_EQ(Zorv({"auth", "status"}).exit_code, 0);
-  EXPECT_EQ(Names(dotfiles), (std::set<std::string>{"token.dat", "token.key"})) << "no temporary file is left";
+  EXPECT_EQ(Names(dotfiles), (std::set<std::string>{"token.dat", "token.key", "token.lock"}))
+      << "the lock beside the session, and no temporary file";
+}
+
+// Two settings folders whose token.dat link to one file share one session, so they share the
+// lock of its renewal: one renewal goes out, and the other process uses its result.
+TEST_F(SessionFiles, FoldersLinkedToOneSessionRenewItOnce) {
+  fake::auth::SetLifetimes(portal, 60, 7 * 24 * 3600);  // due for renewal at once
+  const std::string folder = sandbox.ConfigDir();
+  const std::string other = sandbox.Home() + "/other";
+  const std::string dotfiles = sandbox.Home() + "/dotfiles";
+  ASSERT_EQ(SignIn(folder).exit_code, 0);
+  fake::auth::SetLifetimes(portal, 3600, 7 * 24 * 3600);
+  fs::create_directories(dotfiles);
+  fs::create_directories(other);
+  fs::permissions(other, fs::perms::owner_all);
+  fs::rename(folder + "/token.dat", dotfiles + "/token.dat");
+  fs::create_symlink(dotfiles + "/token.dat", folder + "/token.dat");
+  fs::create_symlink(dotfiles + "/token.dat", other + "/token.dat");
+  fs::copy_file(folder + "/token.key", other + "/token.key");
+  portal.ClearLog();
+
+  // The first renewal is answered once the other process waits for the lock.
+  const std::string lock = dotfiles + "/token.lock";
+  std::atomic<bool> overlapped{false};
+  portal.Hold("POST", "/api/auth/refresh", [&] { return overlapped = waiting::OpenDescriptors(lock) == 2; });
+  auto first = std::async(std::launch::async, [&] { return Zorv({"api", "GET", "/api/echo"}); });
+  auto second = std::async(std::launch::async,
+                           [&] { return Zorv({"api", "GET", "/api/echo"}, {{"ZORV_CLI_CONFIG_DIR", other}}); });
+  RunResult a = first.get(), b = second.get();
+  EXPECT_EQ(a.exit_code, 0) << a.err;
+  EXPECT_EQ(b.exit_code, 0) << b.err;
+  EXPECT_EQ(portal.Count("POST", "/api/auth/refresh"), 1u);
+  EXPECT_TRUE(overlapped) << "the other process waited for the lock beside the linked file";
 }
 
 }  // namespace

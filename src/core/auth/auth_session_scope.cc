@@ -35,7 +35,8 @@ class RenewalUnder final : public ITokenRefresher {
 AuthSessionScope AuthSessionScope::Open(const CliContext& context) {
   ConfigScope config = ConfigScope::Open(context);
   const std::string file = CliPaths::Absolute(FileSessionStore::kFileName, context.ConfigDirectory);
-  auto lock = std::make_shared<FileSessionLock>(CliPaths::Absolute(FileSessionLock::kFileName, context.ConfigDirectory));
+  // Beside the file a link names: processes of every folder linked to it take one lock.
+  auto lock = std::make_shared<FileSessionLock>(BesideTarget(file, FileSessionLock::kFileName));
   // A key that can never be read fails now, before a sign-in sends the password.
   if (int fd = OpenRegularFile(CliPaths::Absolute(SecretProtector::kKeyFileName, context.ConfigDirectory), O_RDONLY,
                                "Cannot read the key file");
