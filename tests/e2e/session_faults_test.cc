@@ -226,6 +226,52 @@ TEST_F(SessionFiles, AKeyAndASessionKeptAsLinksAreUsedThroughTheLinks) {
       << "the lock beside the session, and no temporary file";
 }
 
+// Whoever can read the key and the session can use the session: zorv takes other users' rights
+// away before it uses either, and says what it changed.
+TEST_F(SessionFiles, LooseModesArePutRightBeforeTheSessionIsUsed) {
+  const std::string folder = sandbox.ConfigDir();
+  const std::string key = folder + "/token.key";
+  const std::string file = folder + "/token.dat";
+  ASSERT_EQ(SignIn(folder).exit_code, 0);
+  const std::string all = "Warning: Other users could reach the session, so zorv changed the permissions of '" +
+                          folder + "' from 0777 to 0700, '" + key + "' from 0644 to 0600, '" + file +
+                          "' from 0666 to 0600.\n";
+  struct Case {
+    const char* what;
+    std::function<RunResult()> run;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"auth status", [&] { return Zorv({"auth", "status"}); }, all},
+      {"a new sign-in", [&] { return SignIn(folder); }, all},
+      {"--json", [&] { return Zorv({"auth", "status", "--json"}); }, ""},
+  };
+  for (const auto& c : cases) {
+    chmod(folder.c_str(), 0777);
+    chmod(key.c_str(), 0644);
+    chmod(file.c_str(), 0666);
+    RunResult r = c.run();
+    EXPECT_EQ(r.exit_code, 0) << c.what << ": " << r.err;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    EXPECT_EQ(ModeOf(folder), 0700u) << c.what;
+    EXPECT_EQ(ModeOf(key), 0600u) << c.what;
+    EXPECT_EQ(ModeOf(file), 0600u) << c.what;
+    EXPECT_EQ(Zorv({"auth", "status"}).err, "") << c.what << ": said once";
+  }
+
+  // A first sign-in into a folder that others may enter.
+  fs::remove_all(folder);
+  fs::create_directories(folder);
+  chmod(folder.c_str(), 0777);
+  RunResult first = SignIn(folder);
+  EXPECT_EQ(first.exit_code, 0) << first.err;
+  EXPECT_EQ(first.err, "Warning: Other users could reach the session, so zorv changed the permissions of '" + folder +
+                           "' from 0777 to 0700.\n");
+  EXPECT_EQ(ModeOf(folder), 0700u);
+  EXPECT_EQ(ModeOf(key), 0600u);
+  EXPECT_EQ(ModeOf(file), 0600u);
+}
+
 // Two settings folders whose token.dat link to one file share one session, so they share the
 // lock of its renewal: one renewal goes out, and the other process uses its result.
 TEST_F(SessionFiles, FoldersLinkedToOneSessionRenewItOnce) {
