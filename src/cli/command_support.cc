@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <ios>
 #include <ostream>
 #include <system_error>
@@ -11,6 +12,8 @@
 #include "cli/help.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/session/secret_protector.h"
+#include "core/session/session_folder.h"
 #include "core/settings/config_scope.h"
 #include "util/cancellation.h"
 #include "util/utf8.h"
@@ -66,13 +69,33 @@ void WarnAboutDamagedSettings(const CliContext& context, std::ostream& err, bool
       << std::flush;
 }
 
+std::string Octal(unsigned mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", mode & 07777);
+  return text;
+}
+
 }  // namespace
+
+void MakeSessionPrivate(const CliContext& context, std::ostream& err, bool json, bool creating) {
+  if (context.ConfigDirectory.empty()) return;
+  const std::vector<SessionFolder::ModeChange> changes = SessionFolder::MakePrivate(context.ConfigDirectory, creating);
+  if (changes.empty() || json) return;
+  std::string list;
+  for (const auto& change : changes)
+    list += (list.empty() ? "'" : ", '") + change.Path + "' from " + Octal(change.From) + " to " + Octal(change.To);
+  err << context.ErrorPalette().Yellow("Warning:") << ' '
+      << utf8::ForTerminal("Other users could reach the session, so zorv changed the permissions of " + list + ".")
+      << '\n'
+      << std::flush;
+}
 
 int ExecuteAsync(const CliContext& context, const ParseResult& result, bool json, const std::function<int()>& body) {
   std::ostream& err = result.Err();
   const Palette palette = context.ErrorPalette();
   WarnAboutDamagedSettings(context, err, json, palette);
   try {
+    MakeSessionPrivate(context, err, json, false);
     return body();
   } catch (const CliException& e) {
     return WriteFailure(context, result, json, e, palette);
@@ -92,6 +115,8 @@ int ExecuteAsync(const CliContext& context, const ParseResult& result, bool json
   } catch (const RequestTimeout& e) {
     return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
   } catch (const TimeoutError& e) {
+    return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
+  } catch (const CryptographicException& e) {
     return WriteError(err, json, "error", e.what(), ExitCodes::Error, &palette);
   } catch (const std::system_error& e) {
     // File-system and I/O failures (std::filesystem_error and ios_base::failure derive from it).

@@ -42,7 +42,13 @@ namespace CommandSupport {
 
 // Runs `body`; in text mode a damaged config.json, which commands read as no settings, is
 // named first in one warning on standard error.
+// The settings folder and the session's files are made private first (MakeSessionPrivate).
 int ExecuteAsync(const CliContext& context, const ParseResult& result, bool json, const std::function<int()>& body);
+
+// Puts right the modes of the settings folder (0700), token.key and token.dat (0600) when others
+// have rights to them, once a session file is there or `creating` one; in text mode one warning
+// names what was changed.
+void MakeSessionPrivate(const CliContext& context, std::ostream& err, bool json, bool creating);
 
 int WriteError(std::ostream& writer, bool json, const std::string& code, const std::string& message, int exit_code,
                const Palette* palette = nullptr);

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "util/cancellation.h"
+
 namespace zorv {
 namespace {
 
@@ -35,6 +37,27 @@ std::string DirOf(const std::string& path) {
 std::string Join(const std::string& folder, const std::string& name) {
   return folder == "/" ? "/" + name : folder + "/" + name;
 }
+
+const char* KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a FIFO";
+  if (S_ISCHR(mode)) return "a character device";
+  if (S_ISBLK(mode)) return "a block device";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISLNK(mode)) return "a symbolic link";
+  return "an unknown kind of file";
+}
+
+bool IsLink(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Closes the descriptor on every way out.
+struct Closer {
+  int fd;
+  ~Closer() { close(fd); }
+};
 
 // The mode a newly created file gets from the process's umask.
 mode_t NewFileMode() {
@@ -149,6 +172,12 @@ bool PartLeftBehind(const std::string& path, bool remove) {
 
 }  // namespace
 
+NotRegularFile::NotRegularFile(const std::string& verb, const std::string& path, mode_t mode, bool linked)
+    : std::system_error(std::make_error_code(S_ISDIR(mode) ? std::errc::is_a_directory : std::errc::invalid_argument),
+                        verb + " '" + path + "'"),
+      message_(verb + " '" + path + "': " + (linked ? "it links to " : "it is ") + KindOf(mode) +
+               ", not a regular file.") {}
+
 void RemoveTemporaryFilesNow() noexcept {
   for (auto& slot : g_slots)
     if (slot.state.load() == kListed) unlink(slot.path);
@@ -169,6 +198,47 @@ std::string FollowLinks(const std::string& path) {
   }
   errno = ELOOP;
   Fail("Cannot follow the link", path);
+}
+
+std::string BesideTarget(const std::string& path, const std::string& name) {
+  std::string folder = DirOf(FollowLinks(path));
+  struct stat st {};
+  if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) folder = DirOf(path);
+  return Join(folder, name);
+}
+
+int OpenRegularFile(const std::string& path, int flags, const std::string& verb, mode_t mode) {
+  const bool create = (flags & O_CREAT) != 0;
+  struct stat st {};
+  // Seen before it is opened: a device is never opened at all, a FIFO never waited on.
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) throw NotRegularFile(verb, path, st.st_mode, IsLink(path));
+  } else if ((errno == ENOENT || errno == ENOTDIR) && !create) {
+    return -1;
+  }
+  int fd = -1;
+  for (;;) {
+    fd = open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+    if (fd >= 0) break;
+    if (errno == EINTR) {
+      ProcessCancellation().Token().ThrowIfCancelled();
+      continue;
+    }
+    if ((errno == ENOENT || errno == ENOTDIR) && !create) return -1;
+    Fail(verb, path);
+  }
+  // It may have been swapped for something else since.
+  if (fstat(fd, &st) != 0) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+    Fail(verb, path);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    close(fd);
+    throw NotRegularFile(verb, path, st.st_mode, IsLink(path));
+  }
+  return fd;
 }
 
 OutputTarget OutputTarget::Inspect(const std::string& path, const std::string& shown) {
@@ -250,7 +320,10 @@ void OutputTarget::Finish(const std::string& shown) {
   }
 }
 
-AtomicFile::AtomicFile(std::string path, mode_t mode) : path_(FollowLinks(path)) {
+AtomicFile::AtomicFile(std::string path, mode_t mode) : shown_(std::move(path)), path_(FollowLinks(shown_)) {
+  struct stat target {};
+  const bool replaces = lstat(path_.c_str(), &target) == 0;
+  if (replaces && !S_ISREG(target.st_mode)) throw NotRegularFile("Cannot write", shown_, target.st_mode, path_ != shown_);
   std::vector<char> tmpl(path_.begin(), path_.end());
   const std::string suffix = ".tmp-XXXXXX";
   tmpl.insert(tmpl.end(), suffix.begin(), suffix.end());
@@ -259,6 +332,13 @@ AtomicFile::AtomicFile(std::string path, mode_t mode) : path_(FollowLinks(path))
   if (fd_ < 0) Fail("Cannot create a temporary file for", path_);
   temp_path_ = tmpl.data();
   slot_ = List(temp_path_);
+  // Root editing a user's file leaves it the user's. Before the mode: a change of owner may
+  // clear bits of it.
+  struct stat temp {};
+  if (replaces && fstat(fd_, &temp) == 0 && (temp.st_uid != target.st_uid || temp.st_gid != target.st_gid)) {
+    // Where the process may not give it away, it is the process's, as any file it creates.
+    [[maybe_unused]] const int given = fchown(fd_, target.st_uid, target.st_gid);
+  }
   if (fchmod(fd_, mode) != 0) {
     int saved = errno;
     close(fd_);
@@ -297,6 +377,10 @@ void AtomicFile::SyncFolder() const {
 
 void AtomicFile::Commit() {
   Flush();
+  // Whatever took the target's place meanwhile is replaced only when it is a file.
+  struct stat now {};
+  if (lstat(path_.c_str(), &now) == 0 && !S_ISREG(now.st_mode))
+    throw NotRegularFile("Cannot write", shown_, now.st_mode, path_ != shown_);
   if (rename(temp_path_.c_str(), path_.c_str()) != 0) Fail("Cannot replace", path_);
   committed_ = true;
   Unlist(std::exchange(slot_, -1));
@@ -396,9 +480,15 @@ void WriteFileAtomically(const std::string& path, std::string_view data, mode_t 
 }
 
 std::optional<std::string> ReadFileIfExists(const std::string& path) {
-  BoundedRead read = ReadFileAtMost(path, SIZE_MAX);
-  if (read.status == BoundedRead::Status::Missing) return std::nullopt;
-  return std::move(read.data);
+  const int fd = OpenRegularFile(path, O_RDONLY, "Cannot read");
+  if (fd < 0) return std::nullopt;
+  Closer closer{fd};
+  std::optional<std::string> data = ReadAtMost(fd, kMaxInputBytes, path);
+  if (!data) {
+    errno = EFBIG;
+    Fail("Cannot read", path);
+  }
+  return data;
 }
 
 std::optional<std::string> ReadAtMost(int fd, size_t max_bytes, const std::string& shown) {
@@ -419,20 +509,22 @@ std::optional<std::string> ReadAtMost(int fd, size_t max_bytes, const std::strin
 }
 
 BoundedRead ReadFileAtMost(const std::string& path, size_t max_bytes, bool regular_only) {
-  struct stat st {};
-  // Looked at before it is opened, so a device is never opened at all.
-  if (regular_only && stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return {BoundedRead::Status::NotRegular, {}};
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (regular_only ? O_NONBLOCK : 0));
-  if (fd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return {BoundedRead::Status::Missing, {}};
-    Fail("Cannot read", path);
+  int fd = -1;
+  if (regular_only) {
+    try {
+      fd = OpenRegularFile(path, O_RDONLY, "Cannot read");
+    } catch (const NotRegularFile&) {
+      return {BoundedRead::Status::NotRegular, {}};
+    }
+    if (fd < 0) return {BoundedRead::Status::Missing, {}};
+  } else {
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+      if (errno == ENOENT || errno == ENOTDIR) return {BoundedRead::Status::Missing, {}};
+      Fail("Cannot read", path);
+    }
   }
-  struct Closer {
-    int fd;
-    ~Closer() { close(fd); }
-  } closer{fd};
-  // It may have been swapped for something else since.
-  if (regular_only && (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode))) return {BoundedRead::Status::NotRegular, {}};
+  Closer closer{fd};
   std::optional<std::string> data = ReadAtMost(fd, max_bytes, path);
   if (!data) return {BoundedRead::Status::TooLarge, {}};
   return {BoundedRead::Status::Read, std::move(*data)};

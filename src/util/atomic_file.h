@@ -2,6 +2,11 @@
 // in the same folder, is flushed to disk and then renamed over the target.
 // A symbolic link at the target (a dotfiles folder, say) stays: the file it
 // names is the one replaced.
+//
+// The files zorv keeps (settings, session, key, locks, ~/.profile, skill files) follow one
+// rule, for reading and for writing: a link to a regular file is followed, and anything
+// else (a folder, FIFO, device or socket), directly or behind a link, is never opened in a
+// way that waits, never written through and never replaced: NotRegularFile names it.
 #pragma once
 
 #include <cstddef>
@@ -9,21 +14,35 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <sys/types.h>
 
 namespace zorv {
 
+// A file zorv keeps that is not a regular file; the message names it and what it is.
+class NotRegularFile : public std::system_error {
+ public:
+  // `linked`: `path` is a link to what `mode` describes.
+  NotRegularFile(const std::string& verb, const std::string& path, mode_t mode, bool linked);
+  const char* what() const noexcept override { return message_.c_str(); }
+
+ private:
+  std::string message_;
+};
+
 class AtomicFile {
  public:
-  // Creates the temporary file next to the file `path` names, links followed, with `mode`.
-  // Throws std::system_error.
+  // Creates the temporary file next to the file `path` names, links followed, with `mode` and
+  // the owner and group of the file it replaces where the process may give them. Throws
+  // NotRegularFile when `path` names anything but a regular file, else std::system_error.
   AtomicFile(std::string path, mode_t mode);
   ~AtomicFile();  // removes the temporary file unless committed
   AtomicFile(const AtomicFile&) = delete;
   AtomicFile& operator=(const AtomicFile&) = delete;
 
   void Write(std::string_view data);
-  // Flushes, renames over the target and syncs the folder. Throws std::system_error.
+  // Flushes, renames over the target and syncs the folder; never over anything but a regular
+  // file. Throws std::system_error.
   void Commit();
   // As Commit, but never replaces: returns false, and drops the temporary file,
   // when the target already exists (another process was first).
@@ -35,7 +54,8 @@ class AtomicFile {
   void Flush();
   void SyncFolder() const;
 
-  std::string path_;
+  std::string shown_;  // as the caller named it
+  std::string path_;   // links followed
   std::string temp_path_;
   int slot_ = -1;  // where the temporary file is listed for RemoveTemporaryFilesNow
   int fd_ = -1;
@@ -81,6 +101,16 @@ class PartFile {
 // `path` with the symbolic links at its last part followed to the file they name, which
 // need not exist. Throws std::system_error for a loop.
 std::string FollowLinks(const std::string& path);
+
+// The file `name` beside the file `path` names, links followed: a lock there is shared by every
+// link to that file. A link into a folder that is not there keeps it beside the link.
+std::string BesideTarget(const std::string& path, const std::string& name);
+
+// Opens a file zorv keeps, links followed, under the rule above: what is not a regular file is
+// seen (stat) before it is opened, opened without waiting and checked again (fstat). -1 when
+// nothing is there and `flags` has no O_CREAT. Ctrl+C meanwhile is OperationCancelled. Throws
+// NotRegularFile, else std::system_error "<verb> '<path>'" with the system's reason.
+int OpenRegularFile(const std::string& path, int flags, const std::string& verb, mode_t mode = 0600);
 
 // A target the user named for output. Checked before the work, so nothing is
 // done for an answer that cannot be kept; written piece by piece as the work
@@ -129,7 +159,8 @@ void RemoveTemporaryFilesNow() noexcept;
 // Writes `data` to `path` through an AtomicFile.
 void WriteFileAtomically(const std::string& path, std::string_view data, mode_t mode);
 
-// Reads a whole file; nullopt when it does not exist. Other failures throw std::system_error.
+// Reads a whole file zorv keeps (OpenRegularFile); nullopt when it does not exist. More than
+// kMaxInputBytes is refused ("File too large"). Throws NotRegularFile, else std::system_error.
 std::optional<std::string> ReadFileIfExists(const std::string& path);
 
 // The most zorv reads from standard input or from a file the user names: no text, filter

@@ -206,6 +206,7 @@ TEST_F(AuthE2e, LoginWithAHostChecksTheSettingsCanBeSavedBeforeSendingThePasswor
   for (const auto& c : cases) {
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);  // private, as a sign-in keeps it
     auto locked = c.arrange();
     RunResult r = Zorv({"auth", "login", "--host", portal.BaseUrl()}, env);
     EXPECT_EQ(r.exit_code, 1) << c.what;

@@ -250,7 +250,8 @@ TEST_F(ConfigCommand, ALinkedFileStaysALink) {
   EXPECT_EQ(std::filesystem::read_symlink(File()), "../dotfiles/zorv.json");
   EXPECT_EQ(e2e::ReadFile(target),
             "{\n  \"host\": \"https://linked.example\",\n  \"product\": \"" + std::string(kGuid) + "\"\n}");
-  EXPECT_EQ(Names(sandbox_.Home() + "/dotfiles"), std::set<std::string>{"zorv.json"}) << "no temporary file is left";
+  EXPECT_EQ(Names(sandbox_.Home() + "/dotfiles"), (std::set<std::string>{"config.lock", "zorv.json"}))
+      << "the lock beside the file, and no temporary file";
 }
 
 TEST_F(ConfigCommand, ConcurrentSavesNeverTearTheFile) {

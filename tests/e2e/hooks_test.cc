@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "e2e/harness.h"
+#include "e2e/nodes.h"
 
 namespace {
 
@@ -207,6 +208,115 @@ TEST_F(Hooks, ASkillThatCannotBeWrittenNeverFailsTheInstall) {
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(r.out + r.err, "");
   EXPECT_EQ(e2e::ReadFile(Profile()), Block(BinaryFolder(), true)) << "the PATH edit stands";
+}
+
+// A ~/.profile that is not a regular file, or a link to one, is never waited on, read or
+// replaced: the hook fails at once naming it.
+TEST_F(Hooks, AProfileThatIsNotARegularFileFailsAtOnceAndStaysAsItIs) {
+  const std::string nodes = sandbox_.Home() + "/nodes";
+  struct Case {
+    const char* what;
+    e2e::Node node;
+    bool linked;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"a FIFO", e2e::Node::Fifo, false, "it is a FIFO"},
+      {"a link to a FIFO", e2e::Node::Fifo, true, "it links to a FIFO"},
+      {"a link to a device", e2e::Node::NullDevice, true, "it links to a character device"},
+      {"a link to an endless device", e2e::Node::ZeroDevice, true, "it links to a character device"},
+  };
+  bool skipped = false;
+  for (const auto& c : cases) {
+    for (const char* hook : {"--zorvhook-after-install", "--zorvhook-before-uninstall"}) {
+      fs::remove_all(nodes);
+      fs::remove(Profile());
+      fs::create_directories(nodes);
+      const std::string node = c.linked ? nodes + "/profile" : Profile();
+      if (!e2e::MakeNode(node, c.node)) {
+        skipped = true;
+        continue;
+      }
+      if (c.linked) fs::create_symlink(node, Profile());
+      const std::string before = e2e::KindOf(node);
+      auto r = sandbox_.Run({.args = {hook}, .timeout = std::chrono::seconds(20)});
+      EXPECT_EQ(r.exit_code, 1) << c.what << " " << hook << ": " << r.err;
+      EXPECT_EQ(r.err, "Error: Cannot read '" + Profile() + "': " + c.named + ", not a regular file.\n")
+          << c.what << " " << hook;
+      EXPECT_EQ(e2e::KindOf(node), before) << c.what << " " << hook;
+      EXPECT_EQ(fs::is_symlink(Profile()), c.linked) << c.what << " " << hook;
+    }
+  }
+  if (skipped) GTEST_SKIP() << "the device cases need root to make a device node";
+}
+
+// Root installing for a user edits the user's profile: it stays the user's, as it keeps its mode.
+TEST_F(Hooks, AProfileEditedByRootStaysItsOwners) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  const std::string target = sandbox_.Home() + "/dotfiles/profile";
+  e2e::WriteFile(target, "export A=1\n");
+  e2e::WriteFile(Profile(), "export B=2\n");
+  for (const std::string& file : {target, Profile()}) ASSERT_EQ(chown(file.c_str(), 12345, 23456), 0);
+  auto owner = [](const std::string& file) {
+    struct stat st {};
+    stat(file.c_str(), &st);
+    return std::to_string(st.st_uid) + ":" + std::to_string(st.st_gid);
+  };
+  for (const char* hook : {"--zorvhook-after-install", "--zorvhook-before-uninstall"}) {
+    auto r = sandbox_.Run({hook});
+    EXPECT_EQ(r.exit_code, 0) << hook << ": " << r.err;
+    EXPECT_EQ(owner(Profile()), "12345:23456") << hook;
+  }
+  EXPECT_EQ(e2e::ReadFile(Profile()), "export B=2\n");
+  fs::remove(Profile());
+  fs::create_symlink(target, Profile());
+  auto linked = sandbox_.Run({"--zorvhook-after-install"});
+  EXPECT_EQ(linked.exit_code, 0) << linked.err;
+  EXPECT_EQ(e2e::ReadFile(target), "export A=1\n" + Block(BinaryFolder()));
+  EXPECT_EQ(owner(target), "12345:23456") << "what the link names";
+}
+
+// A skill file that is not a regular file, or a link to one, is never replaced: `skill install`
+// fails naming it, and the install hook, which never fails for the skill, leaves it as well.
+TEST_F(Hooks, ASkillFileThatIsNotARegularFileIsNeverReplaced) {
+  const std::string folder = sandbox_.Home() + "/.claude/skills/zorv";
+  const std::string nodes = sandbox_.Home() + "/nodes";
+  struct Case {
+    const char* what;
+    std::string name;
+    e2e::Node node;
+    bool linked;
+    std::string named;
+  };
+  const Case cases[] = {
+      {"SKILL.md as a FIFO", "SKILL.md", e2e::Node::Fifo, false, "it is a FIFO"},
+      {"SKILL.md as a link to a device", "SKILL.md", e2e::Node::NullDevice, true, "it links to a character device"},
+      {"the manifest as a link to a FIFO", "zorv-skill.json", e2e::Node::Fifo, true, "it links to a FIFO"},
+  };
+  bool skipped = false;
+  for (const auto& c : cases) {
+    fs::remove_all(sandbox_.Home() + "/.claude");
+    fs::remove_all(nodes);
+    fs::create_directories(folder);
+    fs::create_directories(nodes);
+    const std::string path = folder + "/" + c.name;
+    const std::string node = c.linked ? nodes + "/" + c.name : path;
+    if (!e2e::MakeNode(node, c.node)) {
+      skipped = true;
+      continue;
+    }
+    if (c.linked) fs::create_symlink(node, path);
+    const std::string before = e2e::KindOf(node);
+    auto install = sandbox_.Run({.args = {"skill", "install", "-t", "claude"}, .timeout = std::chrono::seconds(20)});
+    EXPECT_EQ(install.exit_code, 1) << c.what << ": " << install.err;
+    EXPECT_EQ(install.err, "Error: Cannot write '" + path + "': " + c.named + ", not a regular file.\n") << c.what;
+    EXPECT_EQ(e2e::KindOf(node), before) << c.what;
+    auto hook = sandbox_.Run({.args = {"--zorvhook-after-install"}, .timeout = std::chrono::seconds(20)});
+    EXPECT_EQ(hook.exit_code, 0) << c.what << ": " << hook.err;
+    EXPECT_EQ(e2e::KindOf(node), before) << c.what << ": the hook";
+    EXPECT_EQ(fs::is_symlink(path), c.linked) << c.what;
+  }
+  if (skipped) GTEST_SKIP() << "the device case needs root to make a device node";
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <thread>
 
 #include "e2e/portal_fixture.h"
@@ -387,6 +388,43 @@ TEST_F(ProductsE2e, TheGroupAloneShowsItsCommands) {
                           "  use <name>  Choose the default product, or the product of a folder.\n"),
             std::string::npos)
       << help.out;
+}
+
+// Two settings folders whose config.json link to one file take the one lock beside that file:
+// changes made from both at once keep each other.
+TEST_F(ProductsE2e, FoldersLinkedToOneSettingsFileKeepEveryChange) {
+  namespace fs = std::filesystem;
+  Login();
+  const std::string other = sandbox.Home() + "/other";
+  const std::string shared = sandbox.Home() + "/dotfiles/zorv.json";
+  fs::create_directories(other);
+  fs::permissions(other, fs::perms::owner_all);
+  for (const char* name : {"token.dat", "token.key"})
+    fs::copy_file(sandbox.ConfigDir() + "/" + name, other + "/" + name);
+  e2e::WriteFile(shared, "{}");
+  for (const std::string& folder : {sandbox.ConfigDir(), other}) fs::create_symlink(shared, folder + "/config.json");
+
+  constexpr int kRuns = 20;
+  std::vector<std::future<RunResult>> runs;
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string folder = sandbox.Home() + "/work/" + std::to_string(i);
+    fs::create_directories(folder);
+    std::map<std::string, std::string> env;
+    if (i % 2 == 1) env["ZORV_CLI_CONFIG_DIR"] = other;
+    runs.push_back(std::async(std::launch::async,
+                              [this, folder, env] { return Zorv({"products", "use", "Orbit", "--path", folder}, env); }));
+  }
+  for (auto& run : runs) {
+    RunResult r = run.get();
+    EXPECT_EQ(r.exit_code, 0) << r.err;
+  }
+  const Json doc = Parse(e2e::ReadFile(shared));
+  for (int i = 0; i < kRuns; ++i) {
+    const std::string key = "product.path:" + sandbox.Home() + "/work/" + std::to_string(i);
+    EXPECT_TRUE(doc.contains(key) && doc[key] == kOrbit) << key << " was lost";
+  }
+  EXPECT_TRUE(fs::is_symlink(sandbox.ConfigDir() + "/config.json"));
+  EXPECT_TRUE(fs::is_symlink(other + "/config.json"));
 }
 
 }  // namespace

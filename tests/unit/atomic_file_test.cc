@@ -1,11 +1,19 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/inotify.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <thread>
 
 #include "util/atomic_file.h"
 
@@ -57,6 +65,112 @@ TEST(AtomicFile, ALinkAtTheTargetStaysAndItsFileIsReplaced) {
     EXPECT_EQ(e.code(), std::make_error_code(std::errc::too_many_symbolic_link_levels));
   }
   fs::remove_all(folder);
+}
+
+// Lets a reader that waits to open `fifo` go on, by opening its other end once someone waits
+// there: a build that waits on a FIFO fails the test instead of hanging it.
+class FifoOpener {
+ public:
+  explicit FifoOpener(std::string fifo)
+      : thread_([this, fifo = std::move(fifo)] {
+          while (!stop_) {
+            int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);  // ENXIO while nobody waits
+            if (fd >= 0) close(fd);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+          }
+        }) {}
+  ~FifoOpener() {
+    stop_ = true;
+    thread_.join();
+  }
+
+ private:
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+// What `path` names, links followed: kind, file and device numbers.
+std::string Node(const fs::path& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return "nothing";
+  return std::to_string(st.st_mode & S_IFMT) + " " + std::to_string(st.st_ino) + " " + std::to_string(st.st_rdev);
+}
+
+// The files zorv keeps: a link to a regular file is read and replaced through; anything else,
+// directly or behind a link, is named with what it is, never waited on, never written and
+// never replaced. What is read is bounded.
+TEST(KeptFiles, ALinkToAFileIsFollowedAndAnythingElseIsNamedAndLeftAsItIs) {
+  const fs::path folder = fs::temp_directory_path() / ("zorv-kept-" + std::to_string(getpid()));
+  const fs::path others = folder / "others";
+  fs::remove_all(folder);
+  fs::create_directories(others / "folder");
+  ASSERT_EQ(mkfifo((others / "fifo").c_str(), 0600), 0);
+  const int sock = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, (others / "socket").c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  const bool device = mknod((others / "device").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  struct Case {
+    std::string name;  // in `others`; a link to it is tried as well
+    std::string kind;  // empty: a regular file
+  };
+  std::vector<Case> cases = {
+      {"file", ""}, {"fifo", "a FIFO"}, {"folder", "a folder"}, {"socket", "a socket"}};
+  if (device) cases.push_back({"device", "a character device"});
+  for (const auto& c : cases) {
+    for (bool linked : {false, true}) {
+      if (c.kind.empty()) std::ofstream(others / c.name) << "old";
+      const fs::path path = linked ? folder / ("link-to-" + c.name) : others / c.name;
+      if (linked) fs::create_symlink("others/" + c.name, path);
+      const std::string what = c.name + (linked ? " through a link" : "");
+      const std::string before = Node(others / c.name);
+      FifoOpener opener((others / "fifo").string());
+      if (c.kind.empty()) {
+        EXPECT_EQ(ReadFileIfExists(path), "old") << what;
+        WriteFileAtomically(path, "new", 0600);
+        EXPECT_EQ(Slurp(others / c.name), "new") << what;
+        EXPECT_EQ(fs::is_symlink(path), linked) << what;
+        continue;
+      }
+      const std::string named = (linked ? "': it links to " : "': it is ") + c.kind + ", not a regular file.";
+      try {
+        ReadFileIfExists(path);
+        ADD_FAILURE() << what << ": read";
+      } catch (const std::system_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot read '" + path.string() + named) << what;
+      }
+      try {
+        WriteFileAtomically(path.string(), "new", 0600);
+        ADD_FAILURE() << what << ": written";
+      } catch (const std::system_error& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot write '" + path.string() + named) << what;
+      }
+      EXPECT_EQ(Node(others / c.name), before) << what << " was replaced";
+      EXPECT_EQ(fs::is_symlink(path), linked) << what;
+    }
+  }
+  const std::set<std::string> left = [&] {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(others)) names.insert(entry.path().filename().string());
+    return names;
+  }();
+  std::set<std::string> made = {"file", "fifo", "folder", "socket"};
+  if (device) made.insert("device");
+  EXPECT_EQ(left, made) << "no temporary file is left";
+
+  // A file too large for any of them is refused, not held in memory.
+  std::ofstream(folder / "huge").close();
+  fs::resize_file(folder / "huge", kMaxInputBytes + 1);
+  try {
+    ReadFileIfExists((folder / "huge").string());
+    ADD_FAILURE() << "a file past the bound was read";
+  } catch (const std::system_error& e) {
+    EXPECT_EQ(std::string(e.what()), "Cannot read '" + (folder / "huge").string() + "': File too large");
+  }
+  close(sock);
+  fs::remove_all(folder);
+  if (!device) GTEST_SKIP() << "the device case needs root to make a device node";
 }
 
 // A bounded read takes what fits and refuses more without reading on; a read that must not

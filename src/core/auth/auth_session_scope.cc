@@ -1,5 +1,8 @@
 #include "core/auth/auth_session_scope.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <stdexcept>
 
 #include "core/auth/auth_service.h"
@@ -7,8 +10,10 @@
 #include "core/auth/zorv_client_factory.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/session/secret_protector.h"
 #include "core/settings/cli_paths.h"
 #include "core/settings/zorv_host.h"
+#include "util/atomic_file.h"
 
 namespace zorv {
 namespace {
@@ -29,11 +34,16 @@ class RenewalUnder final : public ITokenRefresher {
 
 AuthSessionScope AuthSessionScope::Open(const CliContext& context) {
   ConfigScope config = ConfigScope::Open(context);
-  auto lock = std::make_shared<FileSessionLock>(CliPaths::Absolute(FileSessionLock::kFileName, context.ConfigDirectory));
+  const std::string file = CliPaths::Absolute(FileSessionStore::kFileName, context.ConfigDirectory);
+  // Beside the file a link names: processes of every folder linked to it take one lock.
+  auto lock = std::make_shared<FileSessionLock>(BesideTarget(file, FileSessionLock::kFileName));
+  // A key that can never be read fails now, before a sign-in sends the password.
+  if (int fd = OpenRegularFile(CliPaths::Absolute(SecretProtector::kKeyFileName, context.ConfigDirectory), O_RDONLY,
+                               "Cannot read the key file");
+      fd >= 0)
+    close(fd);
   if (!context.SecretProtectorFactory) throw std::logic_error("the context has no secret protector");
-  auto store = std::make_shared<FileSessionStore>(
-      CliPaths::Absolute(FileSessionStore::kFileName, context.ConfigDirectory), context.SecretProtectorFactory(),
-      context.Time);
+  auto store = std::make_shared<FileSessionStore>(file, context.SecretProtectorFactory(), context.Time);
   store->Reload();
   return {std::move(config), std::move(lock), std::move(store)};
 }

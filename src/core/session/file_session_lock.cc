@@ -47,10 +47,8 @@ std::unique_ptr<ISessionLockReleaser> FileSessionLock::AcquireAsync(const Cancel
   cancel.ThrowIfCancelled();
   CreateParentDirectories(path_, 0700);
   const auto start = std::chrono::steady_clock::now();
-  // O_NOFOLLOW: the lock file is ours; a link planted in its place is refused, not followed.
-  OpenFile file{open(path_.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600)};
-  if (file.fd < 0)
-    throw std::system_error(errno, std::generic_category(), "Cannot open the " + name_ + " file '" + path_ + "'");
+  // A link is followed, as for every file zorv keeps; what is not a regular file fails at once.
+  OpenFile file{OpenRegularFile(path_, O_RDWR | O_CREAT, "Cannot open the " + name_ + " file", 0600)};
   for (;;) {
     cancel.ThrowIfCancelled();
     if (flock(file.fd, LOCK_EX | LOCK_NB) == 0) return std::make_unique<FileLockReleaser>(file.Release());

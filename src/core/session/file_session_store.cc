@@ -91,8 +91,13 @@ bool FileSessionStore::TrySave(const LoginResult& result, int64_t expected_versi
 
 void FileSessionStore::Clear() {
   std::lock_guard guard(lock_);
+  // A link stays, as when the file is written: what it names is deleted, and only when that is a file.
+  const std::string target = FollowLinks(path_);
+  struct stat st {};
+  if (lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    throw NotRegularFile("Cannot delete", path_, st.st_mode, target != path_);
   // Delete first: a file that cannot be deleted keeps the session it holds.
-  if (unlink(path_.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
+  if (unlink(target.c_str()) != 0 && errno != ENOENT && errno != ENOTDIR)
     throw std::system_error(errno, std::generic_category(), "Cannot delete '" + path_ + "'");
   current_.store(nullptr);
   ++version_;

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "core/errors.h"
 #include "util/atomic_file.h"
 
 namespace zorv {
@@ -30,14 +31,11 @@ struct Key {
 
 enum class KeyState { Ok, Missing, Damaged };
 
-// Anything but a regular file of exactly the key's size is damaged; a symbolic link is never followed.
+// A regular file (links followed) not of exactly the key's size is damaged; anything else is
+// never read and throws NotRegularFile.
 KeyState ReadKey(const std::string& path, Key& key) {
-  int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) {
-    if (errno == ENOENT) return KeyState::Missing;
-    if (errno == ELOOP) return KeyState::Damaged;
-    throw std::system_error(errno, std::generic_category(), "Cannot read the key file '" + path + "'");
-  }
+  const int fd = OpenRegularFile(path, O_RDONLY, "Cannot read the key file");
+  if (fd < 0) return KeyState::Missing;
   struct stat st {};
   KeyState state = KeyState::Damaged;
   if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(kKeySize)) {
@@ -100,7 +98,9 @@ std::string SodiumSecretProtector::Protect(std::string_view plain) {
     CreateKeyFile(key_path_, state == KeyState::Damaged);
     state = ReadKey(key_path_, key);
   }
-  if (state != KeyState::Ok) throw CryptographicException("Cannot set up the key file '" + key_path_ + "'.");
+  if (state != KeyState::Ok)
+    throw IoFailure(std::errc::io_error, "Cannot set up the key file '" + key_path_ +
+                                             "': another program removed or changed it each time it was written.");
 
   std::string out(kMagic.size() + kNonceSize + plain.size() + kTagSize, '\0');
   auto* bytes = reinterpret_cast<unsigned char*>(out.data());

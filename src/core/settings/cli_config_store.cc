@@ -8,12 +8,6 @@
 namespace zorv {
 namespace {
 
-std::string FolderOf(const std::string& path) {
-  auto slash = path.find_last_of('/');
-  if (slash == std::string::npos) return {};
-  return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 // The file as it is; one that holds no settings is never overwritten.
 CliConfig LoadForChange(const std::string& path) {
   std::optional<std::string> current = ReadFileIfExists(path);
@@ -28,11 +22,10 @@ CliConfig LoadForChange(const std::string& path) {
   return *config;
 }
 
+// Beside the file a link names, so settings folders that link to one file take one lock.
 std::unique_ptr<ISessionLockReleaser> LockSettings(const std::string& path) {
-  const std::string folder = FolderOf(path);  // created by the lock when missing
-  const std::string lock = folder.empty() ? CliConfigStore::kLockFileName
-                                          : (folder == "/" ? "" : folder) + "/" + CliConfigStore::kLockFileName;
-  return FileSessionLock(lock, std::nullopt, "settings lock").AcquireAsync({});
+  return FileSessionLock(BesideTarget(path, CliConfigStore::kLockFileName), std::nullopt, "settings lock")
+      .AcquireAsync({});  // creates the folder when missing
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace zorv {
 
 class CliConfigStore {
  public:
-  // Beside config.json; taken only while the file is read and replaced.
+  // Beside config.json, or the file it links to; taken only while the file is read and replaced.
   static constexpr const char* kLockFileName = "config.lock";
 
   explicit CliConfigStore(std::string path) : path_(std::move(path)) {}

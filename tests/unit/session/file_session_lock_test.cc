@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -149,9 +150,14 @@ TEST_F(FileSessionLockTest, OtherFailuresEndAtOnceWithTheirOwnMessage) {
   const Case cases[] = {
       {"a folder in its place", [](const std::string& p) { std::filesystem::create_directory(p); },
        std::errc::is_a_directory},
-      {"a symbolic link in its place",
-       [](const std::string& p) { std::filesystem::create_symlink(p + ".target", p); },
-       std::errc::too_many_symbolic_link_levels},
+      // Never opened in a way that waits, whether there or behind a link.
+      {"a FIFO in its place", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, std::errc::invalid_argument},
+      {"a link to a FIFO in its place",
+       [](const std::string& p) {
+         mkfifo((p + ".target").c_str(), 0600);
+         std::filesystem::create_symlink(p + ".target", p);
+       },
+       std::errc::invalid_argument},
   };
   for (const auto& c : cases) {
     std::filesystem::remove(path_);
@@ -165,7 +171,7 @@ TEST_F(FileSessionLockTest, OtherFailuresEndAtOnceWithTheirOwnMessage) {
       EXPECT_EQ(std::string(e.what()).rfind("Cannot open the session lock file '" + path_ + "': ", 0), 0u) << e.what();
     }
   }
-  EXPECT_FALSE(Exists(path_ + ".target"));
+  EXPECT_TRUE(std::filesystem::is_fifo(path_ + ".target")) << "left as it was";
 }
 
 TEST_F(FileSessionLockTest, PermissionDeniedEndsAtOnce) {

@@ -159,7 +159,7 @@ TEST_F(SkillInstallerTest, FolderStatesThroughInstallAndInspect) {
 }
 
 // A FIFO (or a device) in a skill folder is never read: a read would wait for a writer
-// that never comes. Status says "unreadable", install replaces it with the file.
+// that never comes. Status says "unreadable"; install fails naming it, and leaves it.
 TEST_F(SkillInstallerTest, AFifoInTheFolderIsUnreadableAndNeverWaitedFor) {
   using namespace std::chrono_literals;
   const std::string folder = Folder("claude");
@@ -176,7 +176,11 @@ TEST_F(SkillInstallerTest, AFifoInTheFolderIsUnreadableAndNeverWaitedFor) {
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
     auto done = std::async(std::launch::async, [&] {
       std::string inspected = SkillInstaller::Inspect("claude", folder).State;
-      return std::make_pair(inspected, SkillInstaller::Install("claude", folder, skill, manifest).State);
+      try {
+        return std::make_pair(inspected, SkillInstaller::Install("claude", folder, skill, manifest).State);
+      } catch (const std::system_error& e) {
+        return std::make_pair(inspected, std::string(e.what()));
+      }
     });
     // The bound only ends a test that fails: a writer that comes and goes lets a waiting read end.
     const bool waited = done.wait_for(30s) != std::future_status::ready;
@@ -185,8 +189,8 @@ TEST_F(SkillInstallerTest, AFifoInTheFolderIsUnreadableAndNeverWaitedFor) {
       close(open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
     const auto [inspected, installed] = done.get();
     EXPECT_EQ(inspected, c.state) << c.fifo;
-    EXPECT_EQ(installed, "updated") << c.fifo;
-    EXPECT_EQ(Slurp(fifo), c.fifo == "SKILL.md" ? skill : manifest) << c.fifo << " is a file again";
+    EXPECT_EQ(installed, "Cannot write '" + fifo + "': it is a FIFO, not a regular file.") << c.fifo;
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo)) << c.fifo << " was replaced";
   }
 }
 
