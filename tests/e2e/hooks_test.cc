@@ -28,6 +28,13 @@ std::string Block(const std::string& value, bool created = false) {
          "# <<< zorv PATH <<<\n";
 }
 
+// What a hook says of a block that it cannot read back.
+std::string HandEdited(const std::string& profile) {
+  return "Error: The zorv PATH block in '" + profile +
+         "' was changed by hand and cannot be read. Remove the lines from '# >>> zorv PATH >>>' to "
+         "'# <<< zorv PATH <<<', then run the installer again.\n";
+}
+
 ino_t Inode(const std::string& path) {
   struct stat st {};
   stat(path.c_str(), &st);
@@ -124,11 +131,30 @@ TEST_F(Hooks, HandEditedBlockFailsAndIsLeftAlone) {
   e2e::WriteFile(Profile(), edited);
   auto r = sandbox_.Run({"--zorvhook-after-install"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "Error: The zorv PATH block in '" + Profile() +
-                       "' was changed by hand and cannot be read. Remove the lines from '# >>> zorv PATH >>>' to "
-                       "'# <<< zorv PATH <<<', then run the installer again.\n");
+  EXPECT_EQ(r.err, HandEdited(Profile()));
   EXPECT_EQ(e2e::ReadFile(Profile()), edited);
 }
+
+// unix2dos, or an editor, ends every line with CR LF: the block is no longer the one zorv wrote.
+TEST_F(Hooks, ABlockConvertedToCrLfIsEditedByHand) {
+  auto crlf = [](const std::string& text) {
+    std::string out;
+    for (char c : text) (c == '\n' ? out += "\r\n" : out += c);
+    return out;
+  };
+  const std::string profiles[] = {crlf("export A=1\n" + Block(BinaryFolder())), crlf(Block(BinaryFolder(), true))};
+  for (const auto& profile : profiles) {
+    for (const char* hook : {"--zorvhook-after-install", "--zorvhook-after-update", "--zorvhook-before-uninstall"}) {
+      e2e::WriteFile(Profile(), profile);
+      auto r = sandbox_.Run({hook});
+      EXPECT_EQ(r.exit_code, 1) << hook;
+      EXPECT_EQ(r.err, HandEdited(Profile())) << hook;
+      EXPECT_EQ(e2e::ReadFile(Profile()), profile) << hook;
+    }
+  }
+}
+
+
 
 TEST_F(Hooks, FirstRunAndUnknownHookArguments) {
   auto first = sandbox_.Run({"--zorvhook-first-run", "1.2.3"});
