@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "e2e/harness.h"
 
@@ -70,7 +71,7 @@ TEST_F(Hooks, AfterInstallAddsTheFolderOnce) {
 TEST_F(Hooks, BeforeUninstallRemovesOnlyItsFolder) {
   const std::string before = "PATH=\"$HOME/bin:$PATH\"\n";
   const std::string after = "alias ll='ls -l'\n";
-  e2e::WriteFile(Profile(), before + Block("/opt/other::" + BinaryFolder() + "/:/srv/$x") + after);
+  e2e::WriteFile(Profile(), before + Block("/opt/other::" + BinaryFolder() + ":/srv/$x") + after);
   auto r = sandbox_.Run({"--zorvhook-before-uninstall"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(e2e::ReadFile(Profile()), before + Block("/opt/other:/srv/$x") + after);
@@ -154,6 +155,32 @@ TEST_F(Hooks, ABlockConvertedToCrLfIsEditedByHand) {
   }
 }
 
+// "bin " is not "bin": each folder goes on the PATH and off it as its name is, byte for byte.
+TEST_F(Hooks, FoldersDifferingInTheirLastCharacterAreTwoEntries) {
+  const std::string plain = fs::canonical(sandbox_.Home()).string() + "/bin";
+  fs::create_directories(plain);
+  fs::copy_file(ZORV_BINARY, plain + "/zorv");
+  auto hook = [&](const std::string& folder, const char* argument) {
+    e2e::RunOptions options;
+    options.program = folder + "/zorv";
+    options.args = {argument};
+    auto r = sandbox_.Run(options);
+    EXPECT_EQ(r.exit_code, 0) << argument << " in '" << folder << "': " << r.err;
+  };
+  for (const std::string last : {" ", "\t", "\\", "\"", "\xC2\xA0", "\xC2\x85"}) {
+    const std::string odd = plain + last;
+    fs::create_directories(odd);
+    fs::create_hard_link(plain + "/zorv", odd + "/zorv");
+    hook(odd, "--zorvhook-after-install");
+    EXPECT_EQ(e2e::ReadFile(Profile()), Block(odd, true)) << "'" << odd << "'";
+    hook(plain, "--zorvhook-after-install");
+    EXPECT_EQ(e2e::ReadFile(Profile()), Block(odd + ":" + plain, true)) << "'" << odd << "'";
+    hook(odd, "--zorvhook-before-uninstall");
+    EXPECT_EQ(e2e::ReadFile(Profile()), Block(plain, true)) << "'" << odd << "'";
+    hook(plain, "--zorvhook-before-uninstall");
+    EXPECT_FALSE(e2e::Exists(Profile())) << "'" << odd << "'";
+  }
+}
 
 
 TEST_F(Hooks, FirstRunAndUnknownHookArguments) {
