@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "e2e/harness.h"
 
@@ -34,6 +36,14 @@ std::string HandEdited(const std::string& profile) {
   return "Error: The zorv PATH block in '" + profile +
          "' was changed by hand and cannot be read. Remove the lines from '# >>> zorv PATH >>>' to "
          "'# <<< zorv PATH <<<', then run the installer again.\n";
+}
+
+// Every file and folder below `folder`.
+std::vector<std::string> Tree(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 ino_t Inode(const std::string& path) {
@@ -182,6 +192,28 @@ TEST_F(Hooks, FoldersDifferingInTheirLastCharacterAreTwoEntries) {
   }
 }
 
+// The hooks use HOME as `zorv skill install` does: a relative or missing folder is refused, nothing is written.
+TEST_F(Hooks, AHomeThatIsNoAbsoluteExistingFolderIsRefused) {
+  const std::string profile = "export A=1\n" + Block(BinaryFolder());
+  e2e::WriteFile(Profile(), profile);
+  const std::vector<std::string> before = Tree(sandbox_.Home());
+  const std::string homes[] = {"./", ".", "sub", sandbox_.Home() + "/missing"};
+  for (const auto& home : homes) {
+    for (const char* hook : {"--zorvhook-after-install", "--zorvhook-after-update", "--zorvhook-before-uninstall"}) {
+      e2e::RunOptions options;
+      options.args = {hook};
+      options.env = {{"HOME", home}};
+      options.cwd = sandbox_.Home();
+      auto r = sandbox_.Run(options);
+      EXPECT_EQ(r.exit_code, 1) << home << " " << hook;
+      EXPECT_EQ(r.err,
+                "Error: The home folder '" + home + "' is not an absolute path of an existing folder. Set HOME.\n")
+          << hook;
+      EXPECT_EQ(e2e::ReadFile(Profile()), profile) << home << " " << hook;
+      EXPECT_EQ(Tree(sandbox_.Home()), before) << home << " " << hook;
+    }
+  }
+}
 
 TEST_F(Hooks, FirstRunAndUnknownHookArguments) {
   auto first = sandbox_.Run({"--zorvhook-first-run", "1.2.3"});
