@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "e2e/harness.h"
 #include "e2e/nodes.h"
@@ -27,6 +30,21 @@ std::string Block(const std::string& value, bool created = false) {
          value +
          "'\n"
          "# <<< zorv PATH <<<\n";
+}
+
+// What a hook says of a block that it cannot read back.
+std::string HandEdited(const std::string& profile) {
+  return "Error: The zorv PATH block in '" + profile +
+         "' was changed by hand and cannot be read. Remove the lines from '# >>> zorv PATH >>>' to "
+         "'# <<< zorv PATH <<<', then run the installer again.\n";
+}
+
+// Every file and folder below `folder`.
+std::vector<std::string> Tree(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::recursive_directory_iterator(folder)) names.push_back(entry.path().string());
+  std::sort(names.begin(), names.end());
+  return names;
 }
 
 ino_t Inode(const std::string& path) {
@@ -64,7 +82,7 @@ TEST_F(Hooks, AfterInstallAddsTheFolderOnce) {
 TEST_F(Hooks, BeforeUninstallRemovesOnlyItsFolder) {
   const std::string before = "PATH=\"$HOME/bin:$PATH\"\n";
   const std::string after = "alias ll='ls -l'\n";
-  e2e::WriteFile(Profile(), before + Block("/opt/other::" + BinaryFolder() + "/:/srv/$x") + after);
+  e2e::WriteFile(Profile(), before + Block("/opt/other::" + BinaryFolder() + ":/srv/$x") + after);
   auto r = sandbox_.Run({"--zorvhook-before-uninstall"});
   EXPECT_EQ(r.exit_code, 0) << r.err;
   EXPECT_EQ(e2e::ReadFile(Profile()), before + Block("/opt/other:/srv/$x") + after);
@@ -125,10 +143,77 @@ TEST_F(Hooks, HandEditedBlockFailsAndIsLeftAlone) {
   e2e::WriteFile(Profile(), edited);
   auto r = sandbox_.Run({"--zorvhook-after-install"});
   EXPECT_EQ(r.exit_code, 1);
-  EXPECT_EQ(r.err, "Error: The zorv PATH block in '" + Profile() +
-                       "' was changed by hand and cannot be read. Remove the lines from '# >>> zorv PATH >>>' to "
-                       "'# <<< zorv PATH <<<', then run the installer again.\n");
+  EXPECT_EQ(r.err, HandEdited(Profile()));
   EXPECT_EQ(e2e::ReadFile(Profile()), edited);
+}
+
+// unix2dos, or an editor, ends every line with CR LF: the block is no longer the one zorv wrote.
+TEST_F(Hooks, ABlockConvertedToCrLfIsEditedByHand) {
+  auto crlf = [](const std::string& text) {
+    std::string out;
+    for (char c : text) (c == '\n' ? out += "\r\n" : out += c);
+    return out;
+  };
+  const std::string profiles[] = {crlf("export A=1\n" + Block(BinaryFolder())), crlf(Block(BinaryFolder(), true))};
+  for (const auto& profile : profiles) {
+    for (const char* hook : {"--zorvhook-after-install", "--zorvhook-after-update", "--zorvhook-before-uninstall"}) {
+      e2e::WriteFile(Profile(), profile);
+      auto r = sandbox_.Run({hook});
+      EXPECT_EQ(r.exit_code, 1) << hook;
+      EXPECT_EQ(r.err, HandEdited(Profile())) << hook;
+      EXPECT_EQ(e2e::ReadFile(Profile()), profile) << hook;
+    }
+  }
+}
+
+// "bin " is not "bin": each folder goes on the PATH and off it as its name is, byte for byte.
+TEST_F(Hooks, FoldersDifferingInTheirLastCharacterAreTwoEntries) {
+  const std::string plain = fs::canonical(sandbox_.Home()).string() + "/bin";
+  fs::create_directories(plain);
+  fs::copy_file(ZORV_BINARY, plain + "/zorv");
+  auto hook = [&](const std::string& folder, const char* argument) {
+    e2e::RunOptions options;
+    options.program = folder + "/zorv";
+    options.args = {argument};
+    auto r = sandbox_.Run(options);
+    EXPECT_EQ(r.exit_code, 0) << argument << " in '" << folder << "': " << r.err;
+  };
+  for (const std::string last : {" ", "\t", "\\", "\"", "\xC2\xA0", "\xC2\x85"}) {
+    const std::string odd = plain + last;
+    fs::create_directories(odd);
+    fs::create_hard_link(plain + "/zorv", odd + "/zorv");
+    hook(odd, "--zorvhook-after-install");
+    EXPECT_EQ(e2e::ReadFile(Profile()), Block(odd, true)) << "'" << odd << "'";
+    hook(plain, "--zorvhook-after-install");
+    EXPECT_EQ(e2e::ReadFile(Profile()), Block(odd + ":" + plain, true)) << "'" << odd << "'";
+    hook(odd, "--zorvhook-before-uninstall");
+    EXPECT_EQ(e2e::ReadFile(Profile()), Block(plain, true)) << "'" << odd << "'";
+    hook(plain, "--zorvhook-before-uninstall");
+    EXPECT_FALSE(e2e::Exists(Profile())) << "'" << odd << "'";
+  }
+}
+
+// The hooks use HOME as `zorv skill install` does: a relative or missing folder is refused, nothing is written.
+TEST_F(Hooks, AHomeThatIsNoAbsoluteExistingFolderIsRefused) {
+  const std::string profile = "export A=1\n" + Block(BinaryFolder());
+  e2e::WriteFile(Profile(), profile);
+  const std::vector<std::string> before = Tree(sandbox_.Home());
+  const std::string homes[] = {"./", ".", "sub", sandbox_.Home() + "/missing"};
+  for (const auto& home : homes) {
+    for (const char* hook : {"--zorvhook-after-install", "--zorvhook-after-update", "--zorvhook-before-uninstall"}) {
+      e2e::RunOptions options;
+      options.args = {hook};
+      options.env = {{"HOME", home}};
+      options.cwd = sandbox_.Home();
+      auto r = sandbox_.Run(options);
+      EXPECT_EQ(r.exit_code, 1) << home << " " << hook;
+      EXPECT_EQ(r.err,
+                "Error: The home folder '" + home + "' is not an absolute path of an existing folder. Set HOME.\n")
+          << hook;
+      EXPECT_EQ(e2e::ReadFile(Profile()), profile) << home << " " << hook;
+      EXPECT_EQ(Tree(sandbox_.Home()), before) << home << " " << hook;
+    }
+  }
 }
 
 TEST_F(Hooks, FirstRunAndUnknownHookArguments) {

@@ -14,6 +14,7 @@
 #include "cli/hooks/user_path_editor.h"
 #include "cli/runner.h"
 #include "cli/skill/skill_installer.h"
+#include "core/settings/cli_paths.h"
 #include "util/atomic_file.h"
 
 namespace zorv::InstallHooks {
@@ -24,8 +25,7 @@ mode_t ModeOf(const std::string& file, mode_t fallback) {
   return stat(file.c_str(), &st) == 0 ? (st.st_mode & 07777) : fallback;
 }
 
-void AfterInstall() {
-  CliContext context = CreateDefaultContext();
+void AfterInstall(const CliContext& context) {
   AddInstallDirectoryToPath(context.HomeDirectory, InstallDirectory());
   InstallAgentSkill(context);
 }
@@ -40,11 +40,13 @@ std::optional<int> Run(const std::vector<std::string>& arguments) {
   if (!IsHookCall(arguments)) return std::nullopt;
   const std::string& hook = arguments.front();
   try {
-    if (hook == kAfterInstall || hook == kAfterUpdate) {
-      AfterInstall();
-    } else if (hook == kBeforeUninstall) {
+    if (hook == kAfterInstall || hook == kAfterUpdate || hook == kBeforeUninstall) {
       CliContext context = CreateDefaultContext();
-      RemoveInstallDirectoryFromPath(context.HomeDirectory, InstallDirectory());
+      CliPaths::RequireHomeFolder(context.HomeDirectory, "Set HOME.");
+      if (hook == kBeforeUninstall)
+        RemoveInstallDirectoryFromPath(context.HomeDirectory, InstallDirectory());
+      else
+        AfterInstall(context);
     } else if (hook != kFirstRun) {
       return std::nullopt;
     }

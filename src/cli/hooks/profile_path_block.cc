@@ -44,6 +44,9 @@ std::optional<Block> Find(std::string_view text, const std::string& file) {
   while (pos < text.size()) {
     size_t next;
     std::string_view line = LineAt(text, pos, next);
+    // A marker that unix2dos or an editor ended with CR: the block is no longer as zorv wrote it.
+    if (line.ends_with('\r') && (line.substr(0, line.size() - 1) == kBegin || line.substr(0, line.size() - 1) == kEnd))
+      Unreadable(file);
     if (line == kBegin) {
       if (found) Unreadable(file);
       Block block{pos, 0, {}};

@@ -12,6 +12,7 @@
 #include "cli/version.h"
 #include "core/context.h"
 #include "core/errors.h"
+#include "core/settings/cli_paths.h"
 #include "util/atomic_file.h"
 #include "util/json.h"
 #include "util/text.h"
@@ -28,11 +29,6 @@ std::string Join(const std::string& folder, const std::string& name) {
 bool IsFile(const std::string& path) {
   struct stat st {};
   return stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
-}
-
-bool IsFolder(const std::string& path) {
-  struct stat st {};
-  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 // A file as UTF-8 text; a byte-order mark is skipped. None when it is missing, is no regular
@@ -87,11 +83,8 @@ std::vector<std::pair<std::string, std::string>> ResolveTargets(const CliContext
     if (std::find(KnownTargets().begin(), KnownTargets().end(), name) == KnownTargets().end())
       throw CliException::Usage("Unknown target '" + name + "'. Known targets: " + KnownList() + ".");
   }
-  // Skills are never written relative to wherever zorv happens to run.
   const std::string& home = context.HomeDirectory;
-  if (home.empty() || home.front() != '/' || !IsFolder(home))
-    throw CliException::Usage("The home folder '" + home +
-                              "' is not an absolute path of an existing folder. Set HOME, or use --dir.");
+  CliPaths::RequireHomeFolder(home, "Set HOME, or use --dir.");
   std::vector<std::pair<std::string, std::string>> targets;
   for (const auto& name : chosen) targets.emplace_back(name, Join(Join(Join(home, "." + name), "skills"), "zorv"));
   return targets;

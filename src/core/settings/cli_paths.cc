@@ -1,10 +1,13 @@
 #include "core/settings/cli_paths.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+
+#include "core/errors.h"
 
 namespace zorv::CliPaths {
 namespace {
@@ -36,6 +39,13 @@ std::string HomeDirectory(const EnvReader& env) {
   if (auto home = env("HOME"); !Blank(home)) return *home;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
   return "/";
+}
+
+void RequireHomeFolder(const std::string& home, const std::string& advice) {
+  struct stat st {};
+  if (home.empty() || home.front() != '/' || stat(home.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+    throw CliException::Usage("The home folder '" + home + "' is not an absolute path of an existing folder. " +
+                              advice);
 }
 
 }  // namespace zorv::CliPaths

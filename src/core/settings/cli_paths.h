@@ -17,6 +17,10 @@ std::string ConfigDirectory(const EnvReader& env, const std::string& current_dir
 // $HOME, else the password database's home folder.
 std::string HomeDirectory(const EnvReader& env);
 
+// Throws CliException::Usage, ending with `advice`, unless `home` is an absolute path of an existing
+// folder: nothing is written relative to wherever zorv happens to run.
+void RequireHomeFolder(const std::string& home, const std::string& advice);
+
 // `path` joined to `base` unless it is absolute.
 std::string Absolute(const std::string& path, const std::string& base);
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 
+#include "cli/hooks/install_hooks.h"
 #include "cli/hooks/profile_path_block.h"
+#include "cli/hooks/user_path_editor.h"
 
 namespace zorv {
 namespace {
@@ -73,24 +77,70 @@ TEST(ProfilePathBlock, AFileCreatedForTheBlockGoesWithIt) {
   EXPECT_EQ(ProfilePathBlock::Read(created, kFile), "/opt/zorv");
 }
 
+// The PATH that the shell has after reading `profile`, starting from `start_path`.
+std::string PathInShell(const std::string& profile, const std::string& start_path) {
+  std::string path = (std::filesystem::temp_directory_path() / "zorv-profile-XXXXXX").string();
+  const int fd = mkstemp(path.data());
+  if (fd < 0) return "(no file)";
+  close(fd);
+  std::ofstream(path, std::ios::binary) << profile;
+  std::string command = "env -i PATH='" + start_path + "' /bin/sh -c '. " + path + "; printf %s \"$PATH\"'";
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return "(no shell)";
+  char buffer[512];
+  std::string out;
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  pclose(pipe);
+  std::filesystem::remove(path);
+  return out;
+}
+
 TEST(ProfilePathBlock, QuotesSoTheShellReadsTheFolderAsWritten) {
   const std::string folder = "/tmp/it's $HOME `x` \"y\"";
   std::string profile = *ProfilePathBlock::Write("", folder, kFile);
   EXPECT_EQ(ProfilePathBlock::Read(profile, kFile), folder);
 
-  std::string path = (std::filesystem::temp_directory_path() / "zorv-profile-test.sh").string();
-  std::ofstream(path) << profile;
   for (const std::string start_path : {"/usr/bin:/bin", ""}) {
-    std::string command = "env -i PATH='" + start_path + "' /bin/sh -c '. " + path + "; printf %s \"$PATH\"'";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    char buffer[512];
-    std::string out;
-    while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-    pclose(pipe);
-    EXPECT_EQ(out, start_path.empty() ? folder : start_path + ":" + folder) << "no empty entry before the folder";
+    EXPECT_EQ(PathInShell(profile, start_path), start_path.empty() ? folder : start_path + ":" + folder)
+        << "no empty entry before the folder";
   }
-  std::filesystem::remove(path);
+}
+
+// Every byte of a folder name goes on the PATH, into the block, back out of it and to the shell as it is,
+// and a folder is told from one that differs in that byte alone. ':' and the line breaks cannot be held:
+// such a folder is refused before anything is written.
+TEST(ProfilePathBlock, EveryByteOfAFolderNameIsKeptOrRefused) {
+  char home_template[] = "/tmp/zorv-home-XXXXXX";
+  ASSERT_NE(mkdtemp(home_template), nullptr);
+  const std::string home = home_template;
+  const std::string other = "/opt/x";
+  std::string every_byte = "/opt/";
+  for (int b = 1; b < 256; ++b) {
+    const std::string c(1, static_cast<char>(b));
+    const std::string folders[] = {other + c, c + other, "/opt/" + c + "/x"};
+    for (const auto& folder : folders) {
+      if (c == ":" || c == "\n" || c == "\r") {
+        try {
+          InstallHooks::AddInstallDirectoryToPath(home, folder);
+          ADD_FAILURE() << "byte " << b << " was not refused";
+        } catch (const std::runtime_error& e) {
+          EXPECT_EQ(std::string(e.what()),
+                    "Cannot put '" + folder + "' on the PATH: the folder name holds ':' or a line break.");
+        }
+        EXPECT_FALSE(std::filesystem::exists(home + "/.profile")) << "byte " << b;
+        continue;
+      }
+      EXPECT_FALSE(UserPathEditor::Contains(other, folder)) << "byte " << b << ": '" << folder << "'";
+      const std::string both = UserPathEditor::Add(other, folder);
+      EXPECT_EQ(both, other + ":" + folder) << "byte " << b;
+      EXPECT_EQ(UserPathEditor::Remove(both, folder), other) << "byte " << b;
+      EXPECT_EQ(UserPathEditor::Remove(both, other), folder) << "byte " << b;
+      EXPECT_EQ(ProfilePathBlock::Read(*ProfilePathBlock::Write("", both, kFile), kFile), both) << "byte " << b;
+    }
+    if (c != ":" && c != "\n" && c != "\r") every_byte += c;
+  }
+  EXPECT_EQ(PathInShell(*ProfilePathBlock::Write("", every_byte, kFile), "/bin"), "/bin:" + every_byte);
+  std::filesystem::remove_all(home);
 }
 
 TEST(ProfilePathBlock, HandEditedBlocksAreRefusedNotRewritten) {

@@ -16,15 +16,17 @@ TEST(UserPathEditor, Add) {
   const Case cases[] = {
       {std::nullopt, kFolder, kFolder},
       {"", kFolder, kFolder},
-      {"", "/home/u/.local/bin/", kFolder},
+      {"", "/home/u/.local/bin/", "/home/u/.local/bin/"},
       {"/opt/a", kFolder, "/opt/a:/home/u/.local/bin"},
       {"/opt/a:", kFolder, "/opt/a:/home/u/.local/bin"},
-      {"/opt/a::", "/home/u/.local/bin//", "/opt/a:/home/u/.local/bin"},
+      {"/opt/a::", "/home/u/.local/bin//", "/opt/a:/home/u/.local/bin//"},
       {":::", kFolder, kFolder},
-      // Already there in another form: unchanged.
-      {"/home/u/.local/bin/:/opt/a", kFolder, "/home/u/.local/bin/:/opt/a"},
-      {"\"/home/u/.local/bin\"", kFolder, "\"/home/u/.local/bin\""},
-      {" /home/u/.local/bin\\ ", kFolder, " /home/u/.local/bin\\ "},
+      // Already there: unchanged.
+      {"/opt/a:/home/u/.local/bin:/opt/b::", kFolder, "/opt/a:/home/u/.local/bin:/opt/b::"},
+      // Another spelling is another folder: the PATH takes every entry as it is.
+      {"/home/u/.local/bin/:/opt/a", kFolder, "/home/u/.local/bin/:/opt/a:/home/u/.local/bin"},
+      {"\"/home/u/.local/bin\"", kFolder, "\"/home/u/.local/bin\":/home/u/.local/bin"},
+      {" /home/u/.local/bin\\ ", kFolder, " /home/u/.local/bin\\ :/home/u/.local/bin"},
       // A blank folder adds nothing.
       {"/opt/a:", "  ", "/opt/a:"},
   };
@@ -43,7 +45,8 @@ TEST(UserPathEditor, Remove) {
       {"", ""},
       {kFolder, ""},
       {"/opt/a:/home/u/.local/bin:/opt/$HOME/b", "/opt/a:/opt/$HOME/b"},
-      {"/opt/a::\"/home/u/.local/bin/\": /home/u/.local/bin\\ ::/opt/b", "/opt/a:/opt/b"},
+      {"/opt/a::\"/home/u/.local/bin/\":/home/u/.local/bin: /home/u/.local/bin\\ ::/opt/b",
+       "/opt/a:\"/home/u/.local/bin/\": /home/u/.local/bin\\ :/opt/b"},
       {" /opt/a :/home/u/.local/bin", " /opt/a "},
       // Not present: unchanged, empty entries and all.
       {"/opt/a::/opt/b:", "/opt/a::/opt/b:"},
@@ -54,14 +57,13 @@ TEST(UserPathEditor, Remove) {
   }
 }
 
-TEST(UserPathEditor, ContainsAndNormalize) {
-  EXPECT_EQ(UserPathEditor::Normalize("  \"/opt/x//\"  "), "/opt/x");
-  EXPECT_EQ(UserPathEditor::Normalize("\"\"/opt/x\\"), "/opt/x");
-  EXPECT_EQ(UserPathEditor::Normalize("/opt/\"x\""), "/opt/\"x");
+TEST(UserPathEditor, ContainsComparesByteForByte) {
   EXPECT_FALSE(UserPathEditor::Contains(std::nullopt, kFolder));
   EXPECT_FALSE(UserPathEditor::Contains(" ", kFolder));
   EXPECT_FALSE(UserPathEditor::Contains("/opt/a", " "));
-  EXPECT_TRUE(UserPathEditor::Contains("/opt/a:/opt/b/", "/opt/b"));
+  EXPECT_TRUE(UserPathEditor::Contains("/opt/a:/opt/b", "/opt/b"));
+  for (const char* other : {"/opt/b/", "\"/opt/b\"", " /opt/b", "/opt/b\\", "/opt/b\xC2\xA0"})
+    EXPECT_FALSE(UserPathEditor::Contains(std::string("/opt/a:") + other, "/opt/b")) << other;
 }
 
 // Linux folder names are case-sensitive: /x/Work and /x/work are two folders.
