@@ -263,6 +263,10 @@ TEST_F(SessionFiles, LooseModesArePutRightBeforeTheSessionIsUsed) {
   fs::remove_all(folder);
   fs::create_directories(folder);
   chmod(folder.c_str(), 0777);
+  RunResult refused = Zorv({"auth", "login", "--password-stdin"},
+                           {{"ZORV_USERNAME", "ada"}, {"ZORV_CLI_CONFIG_DIR", folder}}, "wrong\n");
+  EXPECT_NE(refused.exit_code, 0);
+  EXPECT_EQ(ModeOf(folder), 0777u) << "a failed sign-in leaves the folder as it was";
   RunResult first = SignIn(folder);
   EXPECT_EQ(first.exit_code, 0) << first.err;
   EXPECT_EQ(first.err, "Warning: Other users could reach the session, so zorv changed the permissions of '" + folder +

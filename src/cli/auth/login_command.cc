@@ -24,11 +24,12 @@ Command* Create(Command& parent, const CliContext& context) {
       "not given.");
   login->SetAction([=](const ParseResult& result) {
     return CommandSupport::ExecuteAsync(context, result, result.Json(), [&] {
-      // A first sign-in sets up the key and the file in a folder that only this user may enter.
-      CommandSupport::MakeSessionPrivate(context, result.Err(), result.Json(), true);
       LoginRequest request{ParseResult::Text(host), ParseResult::Text(username), ParseResult::Flag(password_stdin),
                            ParseResult::Text(code)};
-      StatusCommand::Write(context, result, LoginFlow::RunAsync(context, request, result.cancel));
+      auto status = LoginFlow::RunAsync(context, request, result.cancel);
+      // A first session leaves a folder that only this user may enter; a failed sign-in changes nothing.
+      CommandSupport::MakeSessionPrivate(context, result.Err(), result.Json(), true);
+      StatusCommand::Write(context, result, status);
       return ExitCodes::Success;
     });
   });
